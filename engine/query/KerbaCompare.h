@@ -1,0 +1,58 @@
+// How values and records compare and sort.
+//
+// One rule set serves every sort, key search, range test, unique-key check and
+// filter comparison of the engine. All comparisons work on the raw slots of
+// record images (KerbaRecord.h); only the sign of a result carries meaning.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "storage/KerbaField.h"
+#include "storage/KerbaRecord.h"
+
+namespace kerba {
+
+class TKerbaCursor;
+
+// Sort options of a dataset's view, a set held in one byte.
+enum TKerbaSortOption : uint8_t {
+  vsoCaseInsensitive = 1,  // text comparisons of the view sort ignore case
+  vsoDescendSort = 2,      // the view is sorted in descending order of every key field
+  vsoInsertInOrder = 4,    // a newly posted record moves to its sorted place in the view
+};
+using TKerbaSortOptions = uint8_t;
+
+// An ordered list of the store's field descriptions; it does not own them.
+using KeyFieldList = std::vector<TKerbaField*>;
+
+// Appends, in the order of the ";"-separated names, every field the store knows
+// that is not of a BLOB kind; blanks around names are ignored; never fails.
+void ResolveFieldList(const TKerbaCursor& store, std::string_view names, KeyFieldList& list);
+// The same over a field list.
+void ResolveFieldList(const TKerbaFieldList& fields, std::string_view names, KeyFieldList& list);
+
+// Three-way comparison of two zero-terminated texts; an empty text orders first,
+// a prefix before the longer text.
+int CompareTexts(const char* a, const char* b, bool caseInsensitive);
+// The same with the lengths given.
+int CompareTexts(const char* a, size_t la, const char* b, size_t lb, bool caseInsensitive);
+
+// Three-way comparison of two slots of the same field.
+int CompareFieldValues(const uint8_t* slotA, const uint8_t* slotB, const TKerbaField& field,
+                       bool caseInsensitive);
+
+// Compares two record images over the first count fields of keys (all of them
+// when count is negative); case-sensitive. A nil image orders before any other.
+int CompareKeys(const uint8_t* a, const uint8_t* b, const KeyFieldList& keys, int count = -1);
+
+// Sorts store records in place by the key fields with the engine's quicksort
+// (not stable; its order of equal keys is what a sorted save writes). A record
+// in the state rsDeleted or rsDiscarded compares equal when it is placed.
+void SortByKeys(std::span<TKerbaRecord*> records, const KeyFieldList& keys, bool caseInsensitive,
+                bool descending);
+
+}  // namespace kerba

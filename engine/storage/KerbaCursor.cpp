@@ -1,0 +1,309 @@
+// The record store: lookups, the change states of the entries, sorting and the
+// AutoInc counter. Reading and writing images live in TableReader.cpp and
+// TableWriter.cpp.
+#include "storage/KerbaCursor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Cp1251.h"
+#include "query/KerbaCompare.h"
+#include "storage/EntryArena.h"
+#include "storage/StorageMessages.h"
+
+namespace kerba {
+
+TKerbaCursor::TKerbaCursor() : arena_(std::make_unique<TEntryArena>()) {}
+
+TKerbaCursor::~TKerbaCursor() { Clear(); }
+
+// ---- Lookups ------------------------------------------------------------------
+
+TKerbaField* TKerbaCursor::FieldAt(int index) const {
+  if (index < 0 || index >= FieldCount()) return nullptr;
+  return fields_[static_cast<size_t>(index)].get();
+}
+
+TKerbaField* TKerbaCursor::FindField(std::string_view name) const {
+  for (const auto& field : fields_) {
+    if (SameText(field->Name, name)) return field.get();
+  }
+  return nullptr;
+}
+
+bool TKerbaCursor::Contains(const TKerbaRecord* entry) const {
+  return entry != nullptr && arena_->Owns(entry);
+}
+
+// ---- Entries ------------------------------------------------------------------
+
+TKerbaRecord* TKerbaCursor::NewEntry() {
+  // Room in the list first, so that a failing allocation leaves the store as it was.
+  if (records_.size() == records_.capacity()) {
+    records_.reserve(std::max<size_t>(16, records_.capacity() * 2));
+  }
+  uint8_t* data = AllocateRecordData(recordSize_);
+  TKerbaRecord* entry;
+  try {
+    entry = arena_->New();
+  } catch (...) {
+    ReleaseBlock(data);
+    throw;
+  }
+  entry->Data = data;
+  records_.push_back(entry);
+  return entry;
+}
+
+void TKerbaCursor::DiscardEntry(TKerbaRecord* entry) {
+  FreeRecordData(fields_, entry->SavedData);
+  FreeRecordData(fields_, entry->Data);
+  entry->State = rsDiscarded;
+  if (OnDiscardRecordData) OnDiscardRecordData(&entry->UserData);
+  entry->UserData = nullptr;
+}
+
+bool TKerbaCursor::CheckLiveEntry(const TKerbaRecord* entry, std::string& message) const {
+  if (!Contains(entry)) {
+    message = SRecordIsNotFound;
+    return false;
+  }
+  if (!IsLiveState(entry->State)) {
+    message = SRecordHasBeenDeleted;
+    return false;
+  }
+  return true;
+}
+
+// ---- Changing records -----------------------------------------------------------
+
+bool TKerbaCursor::StoreRecord(const uint8_t* buffer, TKerbaRecord* entry, std::string& message) {
+  return StoreRecordEntry(buffer, entry, message) != nullptr;
+}
+
+TKerbaRecord* TKerbaCursor::StoreRecordEntry(const uint8_t* buffer, TKerbaRecord* entry,
+                                             std::string& message) {
+  message.clear();
+  const bool isNew = entry == nullptr;
+  if (isNew) {
+    entry = NewEntry();
+    entry->State = rsInserted;
+  } else {
+    if (!CheckLiveEntry(entry, message)) return nullptr;
+    if (entry->State == rsUnchanged) entry->State = rsModified;
+  }
+  CopyRecordData(fields_, buffer, entry->Data);
+  if (isNew && !autoIncName_.empty()) {
+    TKerbaField* field = autoIncField_ != nullptr ? autoIncField_ : FindField(autoIncName_);
+    ++lastAutoInc_;
+    if (field != nullptr) StoreSlot<int32_t>(entry->Data + field->Offset, lastAutoInc_);
+  }
+  ComputeStoredSize(entry);
+  return entry;
+}
+
+bool TKerbaCursor::DeleteRecord(TKerbaRecord* entry, std::string& message) {
+  message.clear();
+  if (!CheckLiveEntry(entry, message)) return false;
+  if (entry->State == rsInserted) {
+    DiscardEntry(entry);
+  } else {
+    entry->State = rsDeleted;
+  }
+  return true;
+}
+
+bool TKerbaCursor::BeginChange(TKerbaRecord* entry) {
+  if (!Contains(entry) || !IsLiveState(entry->State)) return false;
+  if (entry->SavedData == nullptr) {
+    uint8_t* saved = AllocateRecordData(recordSize_);
+    try {
+      CopyRecordData(fields_, entry->Data, saved);
+    } catch (...) {
+      FreeRecordData(fields_, saved);
+      throw;
+    }
+    entry->SavedData = saved;
+  }
+  return true;
+}
+
+void TKerbaCursor::RevertRecord(TKerbaRecord* entry) {
+  // A tombstone has no values to bring back, and a foreign entry is not ours.
+  if (!Contains(entry) || entry->State == rsDiscarded) return;
+  if (entry->SavedData != nullptr) {
+    uint8_t* restored = AllocateRecordData(recordSize_);
+    try {
+      CopyRecordData(fields_, entry->SavedData, restored);
+    } catch (...) {
+      FreeRecordData(fields_, restored);
+      throw;
+    }
+    FreeRecordData(fields_, entry->Data);
+    entry->Data = restored;
+    FreeRecordData(fields_, entry->SavedData);
+  }
+  // A record added since the last commit stays added, so that undoing all
+  // changes still removes it.
+  if (entry->State != rsInserted) entry->State = rsUnchanged;
+  ComputeStoredSize(entry);
+}
+
+void TKerbaCursor::RevertAll() {
+  for (TKerbaRecord* entry : records_) {
+    switch (entry->State) {
+      case rsModified:
+      case rsDeleted:
+        RevertRecord(entry);
+        break;
+      case rsInserted:
+        DiscardEntry(entry);
+        break;
+      case rsUnchanged:
+      case rsDiscarded:
+        break;
+    }
+  }
+}
+
+void TKerbaCursor::CommitAll() {
+  for (TKerbaRecord* entry : records_) {
+    switch (entry->State) {
+      case rsDeleted:
+        DiscardEntry(entry);
+        break;
+      case rsDiscarded:
+        break;
+      default:
+        entry->State = rsUnchanged;
+        FreeRecordData(fields_, entry->SavedData);
+        break;
+    }
+  }
+}
+
+// ---- Clearing -------------------------------------------------------------------
+
+void TKerbaCursor::ClearRecords() {
+  for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
+    TKerbaRecord* entry = *it;
+    FreeRecordData(fields_, entry->SavedData);
+    FreeRecordData(fields_, entry->Data);
+    if (OnDiscardRecordData) OnDiscardRecordData(&entry->UserData);
+    entry->UserData = nullptr;
+  }
+  records_.clear();
+  records_.shrink_to_fit();
+  arena_ = std::make_unique<TEntryArena>();
+  lastAutoInc_ = 0;
+}
+
+void TKerbaCursor::ClearFields() {
+  while (!fields_.empty()) fields_.pop_back();  // the last first
+  recordSize_ = 0;
+}
+
+void TKerbaCursor::Clear() {
+  ClearRecords();
+  protected_ = false;
+  autoIncName_.clear();
+  autoIncField_ = nullptr;
+  annotation_.clear();
+  ClearFields();
+  descriptionText_.clear();
+  declaredFieldCount_ = 0;
+  if (checkBlock_.has_value()) {
+    checkBlock_.reset();
+    Password.clear();
+  }
+}
+
+// ---- Keys and order -------------------------------------------------------------
+
+bool TKerbaCursor::HasDuplicateKey(const uint8_t* buffer, const TKerbaRecord* leaveOut,
+                                   std::string_view keyNames) const {
+  KeyFieldList keys;
+  if (keyNames.empty()) {
+    for (const auto& field : fields_) keys.push_back(field.get());
+  } else {
+    ResolveFieldList(*this, keyNames, keys);
+  }
+  for (const TKerbaRecord* entry : records_) {
+    if (entry == leaveOut || !IsLiveState(entry->State)) continue;
+    if (CompareKeys(entry->Data, buffer, keys) == 0) return true;
+  }
+  return false;
+}
+
+void TKerbaCursor::SortRecords(std::string_view keyNames, bool caseInsensitive) {
+  KeyFieldList keys;
+  ResolveFieldList(*this, keyNames, keys);
+  if (!keys.empty()) SortByKeys(records_, keys, caseInsensitive, false);
+}
+
+void TKerbaCursor::InitAutoInc(int32_t minimum) {
+  if (autoIncName_.empty()) return;
+  autoIncField_ = FindField(autoIncName_);
+  int32_t value = 0;
+  if (!records_.empty()) {
+    SortRecords(autoIncName_, false);
+    const TKerbaRecord* last = records_.back();
+    if (autoIncField_ != nullptr && last->Data != nullptr) {
+      value = LoadSlot<int32_t>(last->Data + autoIncField_->Offset);
+    }
+  }
+  lastAutoInc_ = std::max(value, minimum);
+}
+
+void TKerbaCursor::ComputeStoredSize(TKerbaRecord* entry) const {
+  if (entry == nullptr || entry->State == rsDiscarded || entry->Data == nullptr) return;
+  uint32_t size = static_cast<uint32_t>(fields_.size());
+  const uint8_t* data = entry->Data;
+  for (const auto& fieldPtr : fields_) {
+    const TKerbaField& field = *fieldPtr;
+    const uint8_t* slot = data + field.Offset;
+    switch (field.Kind) {
+      case TKerbaFieldKind::SmallInt:
+      case TKerbaFieldKind::Boolean:
+        if (LoadSlot<int16_t>(slot) != 0) size += 2;
+        break;
+      case TKerbaFieldKind::Integer:
+      case TKerbaFieldKind::Date:
+      case TKerbaFieldKind::Time:
+      case TKerbaFieldKind::AutoInc:
+        if (LoadSlot<int32_t>(slot) != 0) size += 4;
+        break;
+      case TKerbaFieldKind::Int64:
+        if (LoadSlot<int64_t>(slot) != 0) size += 8;
+        break;
+      case TKerbaFieldKind::Double:
+      case TKerbaFieldKind::Currency:
+      case TKerbaFieldKind::DateTime: {
+        double value = LoadSlot<double>(slot);
+        if (value != 0.0 && !std::isnan(value)) size += 8;
+        break;
+      }
+      case TKerbaFieldKind::SmallStr:
+        size += static_cast<uint32_t>(SmallStrLength(slot, field));
+        break;
+      case TKerbaFieldKind::String: {
+        size_t length = SafeTextLength(SlotPointer(slot));
+        if (length > 0) size += 4 + static_cast<uint32_t>(length);
+        break;
+      }
+      case TKerbaFieldKind::BLOB:
+      case TKerbaFieldKind::Memo:
+      case TKerbaFieldKind::FmtMemo:
+      case TKerbaFieldKind::Graphic: {
+        int32_t length = SlotBlobLength(slot);
+        if (SlotPointer(slot) != nullptr && length > 0) size += 4 + static_cast<uint32_t>(length);
+        break;
+      }
+      case TKerbaFieldKind::Unknown:
+        break;
+    }
+  }
+  entry->StoredSize = size;
+}
+
+}  // namespace kerba

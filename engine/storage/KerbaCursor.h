@@ -1,0 +1,184 @@
+// TKerbaCursor: the record store, the in-memory table behind one open dataset.
+//
+// It holds the field descriptions, the ordered list of record entries and the
+// table attributes that come from and go back to the table image (protection,
+// the AutoInc counter, the annotation). It reads an image, keeps every record's
+// change state since the last commit (post, delete, undo one, undo all, accept
+// all) and writes only the live records back.
+//
+// Entries are referred to by identity. They stay at a fixed address until
+// Clear; an entry that is dropped for good stays in the list as a tombstone.
+// Whether a pointer names one of the store's entries is decided from the
+// store's own allocation blocks, without a scan of the list and without ever
+// reading through a pointer the store does not own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/ByteBuffer.h"
+#include "storage/CheckBlock.h"
+#include "storage/KerbaField.h"
+#include "storage/KerbaRecord.h"
+
+namespace kerba {
+
+// Save options, a set held in one byte.
+enum TKerbaSaveOption : uint8_t {
+  savAutoBackup = 1,   // copy the existing file to its backup name (".~d") first
+  savSlowMode = 2,     // kept for compatibility; the writer does not look at it
+  savSortOnIndex = 4,  // sort the store by the index fields before writing
+};
+using TKerbaSaveOptions = uint8_t;
+
+// The name of the backup of a table file: its extension replaced by ".~d".
+std::string BackupFileName(std::string_view path);
+
+class TKerbaCursor {
+ public:
+  TKerbaCursor();
+  ~TKerbaCursor();
+  TKerbaCursor(const TKerbaCursor&) = delete;
+  TKerbaCursor& operator=(const TKerbaCursor&) = delete;
+
+  // ---- Settings made by the store's user --------------------------------------
+
+  // Partial mode of the reader: keep what could be read and hand the reason over.
+  bool PartialOpen = false;
+  // The table password; empty for an unprotected table. The reader tries it
+  // first and leaves the password that opened the image; the writer protects
+  // the image when it is not empty.
+  std::string Password;
+  // Called with the address of an entry's UserData whenever its values are
+  // dropped for good.
+  std::function<void(void** userData)> OnDiscardRecordData;
+  // Progress while reading or writing, a whole percentage, when it changes.
+  std::function<void(int percent)> OnProgress;
+  // The password check for a protected image; empty: PasswordCheckHook().
+  TKerbaPasswordCheck PasswordCheck;
+
+  // ---- Reading and writing -------------------------------------------------
+
+  // Fills the (empty) store from a table image. On failure the message holds
+  // the reason and the store is cleared; in partial mode the records read so far
+  // stay and the message, if any, is left for the caller. The image itself is
+  // never changed (a protected image is deciphered into the store's own copy).
+  bool ReadTable(const uint8_t* image, size_t size, std::string& message);
+  bool ReadTable(const std::vector<uint8_t>& image, std::string& message) {
+    return ReadTable(image.data(), image.size(), message);
+  }
+
+  // Writes the image into an empty buffer, from its start; returns its length.
+  int32_t WriteTable(TKerbaByteBuffer& buffer);
+  int32_t WriteTable(std::vector<uint8_t>& image);
+  // Optional backup, optional sort, then the image goes to path through a
+  // temporary file that replaces it, so a failure leaves the old file as it was
+  // and raises EInOutError.
+  void WriteFile(const std::string& path, TKerbaSaveOptions options, bool caseInsensitive,
+                 std::string_view indexFieldNames);
+  // Rebuilds DescriptionText from the field descriptions.
+  void BuildFieldDescriptions();
+  // A size for the image buffer before writing.
+  int64_t EstimateImageSize() const;
+
+  // ---- Lookups ---------------------------------------------------------------
+
+  int FieldCount() const { return static_cast<int>(fields_.size()); }
+  TKerbaField* FieldAt(int index) const;
+  // The first field whose name equals name, ignoring case; nil when none.
+  TKerbaField* FindField(std::string_view name) const;
+  const TKerbaFieldList& Fields() const { return fields_; }
+
+  // All entries, tombstones included, in list order.
+  int RecordCount() const { return static_cast<int>(records_.size()); }
+  TKerbaRecord* RecordAt(int index) const { return records_[static_cast<size_t>(index)]; }
+  const std::vector<TKerbaRecord*>& Records() const { return records_; }
+  // True when entry is one of this store's entries (any state).
+  bool Contains(const TKerbaRecord* entry) const;
+
+  // ---- Changing records --------------------------------------------------------
+
+  // Stores a deep copy of buffer (laid out as the store's record data; its owned
+  // blocks stay the caller's) into entry, or into a new entry when entry is nil.
+  bool StoreRecord(const uint8_t* buffer, TKerbaRecord* entry, std::string& message);
+  // Same, returning the entry stored into (nil on failure).
+  TKerbaRecord* StoreRecordEntry(const uint8_t* buffer, TKerbaRecord* entry, std::string& message);
+  bool DeleteRecord(TKerbaRecord* entry, std::string& message);
+  // Makes sure the entry has a copy of its values of the last commit.
+  bool BeginChange(TKerbaRecord* entry);
+  // Undoes all changes of one entry since the last commit.
+  void RevertRecord(TKerbaRecord* entry);
+  void RevertAll();
+  void CommitAll();
+
+  // ---- Other -----------------------------------------------------------------
+
+  void Clear();
+  // True when a live entry other than leaveOut has the same values as buffer on
+  // the key fields (all fields when keyNames is empty); case-sensitive.
+  bool HasDuplicateKey(const uint8_t* buffer, const TKerbaRecord* leaveOut,
+                       std::string_view keyNames) const;
+  // Sorts the entry list by the named fields, ascending.
+  void SortRecords(std::string_view keyNames, bool caseInsensitive);
+  void InitAutoInc(int32_t minimum);
+  void ComputeStoredSize(TKerbaRecord* entry) const;
+
+  // ---- Attributes ------------------------------------------------------------
+
+  int32_t RecordSize() const { return recordSize_; }
+  int32_t DeclaredFieldCount() const { return declaredFieldCount_; }
+  const std::string& DescriptionText() const { return descriptionText_; }
+  bool Protected() const { return protected_; }
+  // The plain check block after a read or a write of a protected image.
+  const std::optional<TKerbaCheckBlock>& CheckBlock() const { return checkBlock_; }
+  int32_t LastAutoInc() const { return lastAutoInc_; }
+  void SetLastAutoInc(int32_t value) { lastAutoInc_ = value; }
+  const std::string& AutoIncName() const { return autoIncName_; }
+  TKerbaField* AutoIncField() const { return autoIncField_; }
+  const std::string& Annotation() const { return annotation_; }
+  void SetAnnotation(std::string text) { annotation_ = std::move(text); }
+
+ private:
+  class TEntryArena;
+  struct THeader;
+  enum class TParseResult : uint8_t;
+
+  // Reading (TableReader.cpp).
+  void ResetForRead();
+  bool ReadImage(const uint8_t* image, size_t size, std::string& message);
+  bool ReadHeader(const uint8_t* image, size_t size, THeader& header, std::string& message);
+  TParseResult ParseFieldDescriptions(const uint8_t* section, size_t length, int32_t count,
+                                      std::string& message);
+  TParseResult ParseFieldEntry(std::string_view entry, std::string& message);
+  int64_t ReadRecords(const uint8_t*& pos, const uint8_t* end, int32_t recordCount,
+                      std::string& message);
+  bool ReadAnnotation(const uint8_t*& pos, const uint8_t* end, int32_t recordCount,
+                      std::string& message);
+
+  TKerbaRecord* NewEntry();
+  void DiscardEntry(TKerbaRecord* entry);
+  bool CheckLiveEntry(const TKerbaRecord* entry, std::string& message) const;
+  void ReportProgress(int64_t done, int64_t total, int& lastPercent) const;
+  void ClearRecords();
+  void ClearFields();
+
+  TKerbaFieldList fields_;
+  std::vector<TKerbaRecord*> records_;
+  std::unique_ptr<TEntryArena> arena_;
+  std::string descriptionText_;
+  int32_t declaredFieldCount_ = 0;
+  int32_t recordSize_ = 0;
+  bool protected_ = false;
+  std::optional<TKerbaCheckBlock> checkBlock_;
+  int32_t lastAutoInc_ = 0;
+  std::string autoIncName_;
+  TKerbaField* autoIncField_ = nullptr;
+  std::string annotation_;
+};
+
+}  // namespace kerba

@@ -1,0 +1,466 @@
+// Reading a table image into the record store.
+//
+// The image is parsed in one pass straight out of memory. Nothing the image
+// declares is trusted before it is checked against the bytes that are really
+// there: the record list is sized by the smaller of the declared record count
+// and the number of records the remaining bytes can hold, and every length is
+// checked against the end of the image before anything is allocated or copied.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/FormatSettings.h"
+#include "storage/EntryArena.h"
+#include "storage/KerbaCursor.h"
+#include "storage/Sapphire.h"
+#include "storage/StorageMessages.h"
+
+namespace kerba {
+
+struct TKerbaCursor::THeader {
+  int32_t recordCount = 0;
+  size_t dataOffset = 0;  // where the annotation and the records begin
+};
+
+enum class TKerbaCursor::TParseResult : uint8_t {
+  Ok,
+  Failed,   // fails the read whatever the mode
+  Damaged,  // "Buffer structure corruption!"; partial mode reads on
+};
+
+namespace {
+
+constexpr uint8_t kEntrySeparator = 0x12;
+constexpr int32_t kMaxDescriptionLength = 99999;
+constexpr int kMaxDeclaredStringSize = 32767;
+constexpr size_t kMaxReservedRecords = size_t{1} << 20;
+
+int32_t LoadInt32(const uint8_t* p) { return LoadSlot<int32_t>(p); }
+
+std::string IntText(int64_t value) { return std::to_string(value); }
+
+// round(done * 100 / total), halves to even.
+int Percentage(int64_t done, int64_t total) {
+  const int64_t scaled = done * 100;
+  int64_t q = scaled / total;
+  const int64_t r2 = (scaled % total) * 2;
+  if (r2 > total || (r2 == total && (q & 1) != 0)) ++q;
+  return static_cast<int>(q);
+}
+
+// One field as the record loop needs it.
+struct TFieldPlan {
+  TKerbaFieldKind kind;
+  bool owned;
+  uint16_t width;
+  int32_t offset;
+};
+
+// The data of the record being read; freed with its blocks unless it is kept.
+struct TPendingData {
+  const TKerbaFieldList& fields;
+  uint8_t* data;
+  ~TPendingData() { FreeRecordData(fields, data); }
+};
+
+TKerbaFieldKind KindFromCode(char code) {
+  switch (code) {
+    case 'a': return TKerbaFieldKind::AutoInc;
+    case 'b': return TKerbaFieldKind::Boolean;
+    case 'c': return TKerbaFieldKind::Currency;
+    case 'd': return TKerbaFieldKind::Date;
+    case 'e': return TKerbaFieldKind::Int64;
+    case 'f': return TKerbaFieldKind::Double;
+    case 'g': return TKerbaFieldKind::Graphic;
+    case 'i': return TKerbaFieldKind::Integer;
+    case 'l': return TKerbaFieldKind::SmallInt;
+    case 'm': return TKerbaFieldKind::Memo;
+    case 'o': return TKerbaFieldKind::BLOB;
+    case 'r': return TKerbaFieldKind::FmtMemo;
+    case 's': return TKerbaFieldKind::String;
+    case 't': return TKerbaFieldKind::DateTime;
+    case 'v': return TKerbaFieldKind::Time;
+    default: return TKerbaFieldKind::SmallStr;
+  }
+}
+
+}  // namespace
+
+void TKerbaCursor::ReportProgress(int64_t done, int64_t total, int& lastPercent) const {
+  if (!OnProgress || total <= 0) return;
+  int percent = Percentage(done, total);
+  if (percent != lastPercent) {
+    lastPercent = percent;
+    OnProgress(percent);
+  }
+}
+
+// The reader expects an empty store; whatever an earlier read left goes, except
+// the password the caller has set.
+void TKerbaCursor::ResetForRead() {
+  std::string password = Password;
+  Clear();
+  Password = std::move(password);
+}
+
+bool TKerbaCursor::ReadTable(const uint8_t* image, size_t size, std::string& message) {
+  message.clear();
+  if (image == nullptr) size = 0;
+  if (!fields_.empty() || !records_.empty() || checkBlock_.has_value()) ResetForRead();
+  try {
+    return ReadImage(image, size, message);
+  } catch (...) {
+    // Out of memory, or the password prompt gave up: no half-read table stays.
+    Clear();
+    throw;
+  }
+}
+
+bool TKerbaCursor::ReadImage(const uint8_t* image, size_t size, std::string& message) {
+  THeader header;
+  if (!ReadHeader(image, size, header, message)) {
+    Clear();
+    return false;
+  }
+
+  const uint8_t* pos = image + header.dataOffset;
+  const uint8_t* end = image + size;
+  // A protected image is deciphered into a private copy: the caller's image
+  // stays as it was.
+  std::unique_ptr<uint8_t[]> plain;
+  if (protected_ && checkBlock_.has_value() && pos < end) {
+    const size_t length = static_cast<size_t>(end - pos);
+    plain = std::make_unique_for_overwrite<uint8_t[]>(length);
+    std::memcpy(plain.get(), pos, length);
+    TSapphire cipher;
+    cipher.SetKey(CheckText(*checkBlock_));
+    cipher.DecryptBuffer(plain.get(), length);
+    pos = plain.get();
+    end = pos + length;
+  }
+
+  int64_t read = 0;
+  if (ReadAnnotation(pos, end, header.recordCount, message) && message.empty()) {
+    read = ReadRecords(pos, end, header.recordCount, message);
+  }
+  if (message.empty() && read != header.recordCount) {
+    message = FormatStorageMessage(SRecordCountMismatch, {IntText(read), IntText(header.recordCount)});
+  }
+
+  if (!message.empty() && !PartialOpen) {
+    Clear();
+    return false;
+  }
+  InitAutoInc(0);
+  return true;
+}
+
+bool TKerbaCursor::ReadHeader(const uint8_t* image, size_t size, THeader& header,
+                              std::string& message) {
+  protected_ = false;
+  size_t pos = 0;
+  auto damaged = [&]() {
+    message = SBufferCorruption;
+    header.dataOffset = std::min(pos, size);
+    return PartialOpen;  // the header counts as read in partial mode
+  };
+  auto readInt32 = [&](int32_t& value) {
+    if (size - pos < 4) return false;
+    value = LoadInt32(image + pos);
+    pos += 4;
+    return true;
+  };
+
+  if (size < 5) {
+    pos = size;
+    return damaged();
+  }
+  const char type = static_cast<char>(image[4]);
+  pos = 5;
+  if (type == 'E') {
+    const auto* text = reinterpret_cast<const char*>(image + pos);
+    const void* zero = std::memchr(text, 0, size - pos);
+    message.assign(text, zero ? static_cast<const char*>(zero) - text : size - pos);
+    return false;
+  }
+  if (type != 'S' && type != 'P') {
+    message = SBufferCorruption;
+    return false;
+  }
+
+  if (type == 'P') {
+    protected_ = true;
+    if (size - pos < kCheckBlockSize) {
+      pos = size;
+      return damaged();
+    }
+    TKerbaCheckBlock block;
+    std::memcpy(block.data(), image + pos, kCheckBlockSize);
+    pos += kCheckBlockSize;
+    checkBlock_ = block;
+    std::string password = Password;
+    const TKerbaPasswordCheck& check = PasswordCheck ? PasswordCheck : PasswordCheckHook();
+    if (!check || !check(block, password)) {
+      message = SInvalidTablePassword;
+      return false;
+    }
+    checkBlock_ = block;
+    Password = std::move(password);
+  }
+
+  int32_t fieldCount = 0;
+  int32_t descriptionLength = 0;
+  if (!readInt32(header.recordCount)) return damaged();
+  if (!readInt32(fieldCount)) return damaged();
+  declaredFieldCount_ = fieldCount;
+  if (!readInt32(descriptionLength)) return damaged();
+  if (descriptionLength > kMaxDescriptionLength) {
+    message = SBufferCorruption;
+    return false;
+  }
+  if (descriptionLength < 0 || fieldCount < 0) return damaged();
+  const auto length = static_cast<size_t>(descriptionLength);
+  if (size - pos < length) {
+    pos = size;
+    return damaged();
+  }
+
+  TParseResult parsed = ParseFieldDescriptions(image + pos, length, fieldCount, message);
+  descriptionText_.assign(reinterpret_cast<const char*>(image + pos), length);
+  pos += length;
+  header.dataOffset = pos;
+  if (parsed == TParseResult::Failed) return false;
+  if (parsed == TParseResult::Damaged) return damaged();
+  return true;
+}
+
+TKerbaCursor::TParseResult TKerbaCursor::ParseFieldDescriptions(const uint8_t* section,
+                                                                size_t length, int32_t count,
+                                                                std::string& message) {
+  recordSize_ = 0;
+  size_t p = 0;
+  for (int32_t round = 0; round < count && p < length; ++round) {
+    const auto* separator =
+        static_cast<const uint8_t*>(std::memchr(section + p, kEntrySeparator, length - p));
+    if (separator == nullptr || separator == section + p) {
+      // Every further round would report the same; the fields before it stay.
+      message = SFieldDescriptionError;
+      return TParseResult::Failed;
+    }
+    const size_t entryLength = static_cast<size_t>(separator - (section + p));
+    std::string_view entry(reinterpret_cast<const char*>(section + p), entryLength);
+    TParseResult result = ParseFieldEntry(entry, message);
+    if (result != TParseResult::Ok) return result;
+    p += entryLength + 1;
+  }
+  return TParseResult::Ok;
+}
+
+TKerbaCursor::TParseResult TKerbaCursor::ParseFieldEntry(std::string_view entry,
+                                                         std::string& message) {
+  const size_t space = entry.find(' ');
+  // An entry without a kind code cannot be laid out.
+  if (space == std::string_view::npos || space + 1 >= entry.size()) {
+    message = SBufferCorruption;
+    return TParseResult::Damaged;
+  }
+  const char code = entry[space + 1];
+  const size_t tilde = entry.find('~');
+  auto field = std::make_unique<TKerbaField>();
+  field->Kind = KindFromCode(code);
+
+  int32_t size = 0;
+  if (field->Kind == TKerbaFieldKind::String) {
+    const size_t digitsStart = space + 2;
+    if (digitsStart == entry.size()) {
+      size = 100;
+    } else {
+      const size_t stop = tilde == std::string_view::npos ? entry.size() : tilde;
+      std::string_view digits = stop > digitsStart ? entry.substr(digitsStart, stop - digitsStart)
+                                                   : std::string_view();
+      if (!TryStrToInt(digits, size) || size < 0 || size > kMaxDeclaredStringSize) {
+        message = SBufferCorruption;
+        return TParseResult::Damaged;
+      }
+    }
+  } else if (field->Kind == TKerbaFieldKind::SmallStr) {
+    const int value = static_cast<unsigned char>(code);
+    size = (code >= '0' && code <= '9') ? value - 48 : value - 55;
+    if (size < 0) {
+      message = SBufferCorruption;
+      return TParseResult::Damaged;
+    }
+  }
+
+  std::string_view namePart = entry.substr(0, space);
+  const size_t dot = namePart.find('.');
+  if (dot == std::string_view::npos) {
+    field->Qualifier = "XXX";
+    field->Name.assign(namePart);
+  } else {
+    field->Qualifier.assign(namePart.substr(0, dot));
+    field->Name.assign(namePart.substr(dot + 1));
+  }
+  if (tilde != std::string_view::npos) {
+    std::string_view rest = entry.substr(tilde + 1);
+    const size_t second = rest.find('~');
+    if (second == std::string_view::npos) {
+      field->ExtraText.assign(rest);
+    } else {
+      field->DefaultText.assign(rest.substr(0, second));
+      field->ExtraText.assign(rest.substr(second + 1));
+    }
+  }
+
+  field->Size = static_cast<int16_t>(size);
+  field->Width = KindWidth(field->Kind, size);
+  field->Alignment = KindAlignment(field->Kind);
+  if (field->Kind == TKerbaFieldKind::AutoInc && autoIncName_.empty()) autoIncName_ = field->Name;
+  field->Offset = recordSize_;
+  recordSize_ += field->Width;
+  fields_.push_back(std::move(field));
+  return TParseResult::Ok;
+}
+
+bool TKerbaCursor::ReadAnnotation(const uint8_t*& pos, const uint8_t* end, int32_t recordCount,
+                                  std::string& message) {
+  const int64_t needed = recordCount == 0 ? 3 : declaredFieldCount_;
+  const auto left = static_cast<int64_t>(end - pos);
+  if (left < 1 || left < needed || *pos != '*') return true;
+  const uint8_t* p = pos + 1;
+  if (end - p < 2) {
+    message = SStreamReadError;
+    return false;
+  }
+  const int16_t length = LoadSlot<int16_t>(p);
+  p += 2;
+  if (length < 0) {
+    message = SBufferCorruption;
+    return false;
+  }
+  if (end - p < length) {
+    message = SStreamReadError;
+    return false;
+  }
+  const auto* text = reinterpret_cast<const char*>(p);
+  const void* zero = std::memchr(text, 0, static_cast<size_t>(length));
+  annotation_.assign(text, zero ? static_cast<const char*>(zero) - text : length);
+  pos = p + length;
+  return true;
+}
+
+int64_t TKerbaCursor::ReadRecords(const uint8_t*& pos, const uint8_t* end, int32_t recordCount,
+                                  std::string& message) {
+  if (declaredFieldCount_ < 0 || recordCount <= 0) return 0;
+  const auto lengthTable = static_cast<size_t>(declaredFieldCount_);
+  // Each record takes at least its length table; a table without fields is
+  // allowed one record per byte left, so that no count alone can fill memory.
+  const size_t left = static_cast<size_t>(end - pos);
+  const size_t justified = lengthTable > 0 ? left / lengthTable : left;
+  // Room for at most a million records is taken on trust; beyond that the
+  // list grows as records are really read.
+  const size_t expected = std::min({static_cast<size_t>(recordCount), justified, kMaxReservedRecords});
+  records_.reserve(expected);
+  arena_->Reserve(expected);
+
+  std::vector<TFieldPlan> plan;
+  plan.reserve(fields_.size());
+  for (const auto& field : fields_) {
+    plan.push_back({field->Kind, HasOwnedBlock(field->Kind), field->Width, field->Offset});
+  }
+
+  int64_t read = 0;
+  int lastPercent = 0;
+  const uint8_t* p = pos;
+  while (read < recordCount && static_cast<size_t>(end - p) >= lengthTable &&
+         static_cast<size_t>(read) < justified) {
+    const uint8_t* lengths = p;
+    const uint8_t* q = p + lengthTable;
+    TPendingData pending{fields_, AllocateRecordData(recordSize_)};
+    uint8_t* data = pending.data;
+    uint32_t stored = static_cast<uint32_t>(lengthTable);
+    const char* failure = nullptr;
+    int64_t badLength = 0;
+    size_t badField = 0;
+
+    for (size_t i = 0; i < plan.size(); ++i) {
+      const TFieldPlan& f = plan[i];
+      const uint8_t b = lengths[i];
+      if (b == 0) continue;
+      if (f.owned ? b != 4 : b > f.width) {
+        failure = SFieldWrongLength;
+        badLength = b;
+        badField = i;
+        break;
+      }
+      stored += b;
+      if (static_cast<size_t>(end - q) < b) {
+        failure = SUnexpectedEndOfBuffer;
+        break;
+      }
+      uint8_t* slot = data + f.offset;
+      if (!f.owned) {
+        // Fixed sizes for the common widths, so that no copy goes through a call.
+        switch (b) {
+          case 2: std::memcpy(slot, q, 2); break;
+          case 4: std::memcpy(slot, q, 4); break;
+          case 8: std::memcpy(slot, q, 8); break;
+          default: std::memcpy(slot, q, b); break;
+        }
+        q += b;
+        continue;
+      }
+      const int32_t n = LoadInt32(q);
+      q += 4;
+      const bool isString = f.kind == TKerbaFieldKind::String;
+      if (n < 0 || n > (isString ? kMaxStringLength : kMaxBlobLength)) {
+        failure = isString ? SStringFieldWrongLength : SBlobFieldWrongLength;
+        badLength = n;
+        badField = i;
+        break;
+      }
+      if (end - q < n) {
+        failure = SUnexpectedEndOfBuffer;
+        break;
+      }
+      const auto count = static_cast<size_t>(n);
+      if (isString) {
+        uint8_t* block = AllocateRawBlock(count + 1);
+        std::memcpy(block, q, count);
+        block[count] = 0;
+        SetSlotPointer(slot, block);
+      } else if (count > 0) {
+        uint8_t* block = AllocateRawBlock(count);
+        std::memcpy(block, q, count);
+        SetSlotPointer(slot, block);
+        SetSlotBlobLength(slot, n);
+      }
+      q += count;
+      stored += static_cast<uint32_t>(count);
+    }
+
+    if (failure != nullptr) {
+      if (failure == SUnexpectedEndOfBuffer) {
+        message = failure;
+      } else {
+        message = FormatStorageMessage(failure, {fields_[badField]->Name, IntText(badLength), IntText(read + 1)});
+      }
+      break;
+    }
+    if (records_.size() == records_.capacity()) records_.reserve(records_.capacity() * 2 + 16);
+    TKerbaRecord* entry = arena_->New();
+    entry->Data = std::exchange(pending.data, nullptr);
+    entry->StoredSize = stored;
+    records_.push_back(entry);
+    p = q;
+    ++read;
+    ReportProgress(read, recordCount, lastPercent);
+  }
+  pos = p;
+  if (records_.capacity() > records_.size() + records_.size() / 4 + 16) records_.shrink_to_fit();
+  return read;
+}
+
+}  // namespace kerba

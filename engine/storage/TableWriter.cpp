@@ -1,0 +1,237 @@
+// Writing the record store as a table image, and into its file.
+//
+// The image is built in one pass in a buffer sized in advance from the stored
+// sizes kept per record; the placeholders (total length, record count, each
+// record's length table) are filled in afterwards. A protected image gets a new
+// random check text on every write, which keys the data cipher.
+#include <cmath>
+#include <cstring>
+
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/Guid.h"
+#include "storage/KerbaCursor.h"
+#include "storage/Sapphire.h"
+#include "storage/StorageMessages.h"
+
+namespace kerba {
+
+namespace {
+
+constexpr uint8_t kEntrySeparator = 0x12;
+constexpr uint8_t kSectionTerminator = 0x14;
+constexpr size_t kMaxAnnotationLength = 32767;
+
+int Percentage(int64_t done, int64_t total) {
+  const int64_t scaled = done * 100;
+  int64_t q = scaled / total;
+  const int64_t r2 = (scaled % total) * 2;
+  if (r2 > total || (r2 == total && (q & 1) != 0)) ++q;
+  return static_cast<int>(q);
+}
+
+// Appends one record: the length table, then the values that are not empty.
+void WriteRecord(const TKerbaFieldList& fields, const uint8_t* data, int64_t recordNumber,
+                 TKerbaByteBuffer& out) {
+  const size_t tableAt = out.Size();
+  uint8_t* table = out.Extend(fields.size());
+  if (!fields.empty()) std::memset(table, 0, fields.size());
+
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const TKerbaField& field = *fields[i];
+    const uint8_t* slot = data + field.Offset;
+    uint8_t length = 0;
+    switch (field.Kind) {
+      case TKerbaFieldKind::SmallInt:
+      case TKerbaFieldKind::Boolean:
+        if (LoadSlot<int16_t>(slot) != 0) length = 2;
+        break;
+      case TKerbaFieldKind::Integer:
+      case TKerbaFieldKind::Date:
+      case TKerbaFieldKind::Time:
+      case TKerbaFieldKind::AutoInc:
+        if (LoadSlot<int32_t>(slot) != 0) length = 4;
+        break;
+      case TKerbaFieldKind::Int64:
+        if (LoadSlot<int64_t>(slot) != 0) length = 8;
+        break;
+      case TKerbaFieldKind::Double:
+      case TKerbaFieldKind::Currency:
+      case TKerbaFieldKind::DateTime: {
+        const double value = LoadSlot<double>(slot);
+        if (value != 0.0 && !std::isnan(value)) length = 8;
+        break;
+      }
+      case TKerbaFieldKind::SmallStr:
+        length = static_cast<uint8_t>(SmallStrLength(slot, field));
+        break;
+      case TKerbaFieldKind::String: {
+        const uint8_t* text = SlotPointer(slot);
+        const size_t textLength = SafeTextLength(text);
+        if (textLength == 0) break;
+        // A longer text would make a file that no reader accepts: refuse it
+        // before the file is touched.
+        if (textLength > static_cast<size_t>(kMaxStringLength)) {
+          throw Exception(FormatStorageMessage(SStringFieldWrongLength,
+                                        {field.Name, std::to_string(textLength),
+                                         std::to_string(recordNumber)}));
+        }
+        out.Data()[tableAt + i] = 4;
+        out.AppendValue<int32_t>(static_cast<int32_t>(textLength));
+        out.Append(text, textLength);
+        continue;
+      }
+      case TKerbaFieldKind::BLOB:
+      case TKerbaFieldKind::Memo:
+      case TKerbaFieldKind::FmtMemo:
+      case TKerbaFieldKind::Graphic: {
+        const uint8_t* bytes = SlotPointer(slot);
+        const int32_t blobLength = SlotBlobLength(slot);
+        if (bytes == nullptr || blobLength <= 0) break;
+        if (blobLength > kMaxBlobLength) {
+          throw Exception(FormatStorageMessage(SBlobFieldWrongLength,
+                                        {field.Name, std::to_string(blobLength),
+                                         std::to_string(recordNumber)}));
+        }
+        out.Data()[tableAt + i] = 4;
+        out.AppendValue<int32_t>(blobLength);
+        out.Append(bytes, static_cast<size_t>(blobLength));
+        continue;
+      }
+      case TKerbaFieldKind::Unknown:
+        break;
+    }
+    if (length != 0) {
+      out.Data()[tableAt + i] = length;
+      out.Append(slot, length);
+    }
+  }
+}
+
+}  // namespace
+
+std::string BackupFileName(std::string_view path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t dot = path.find_last_of('.');
+  std::string name(path);
+  if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
+    name.resize(dot);
+  }
+  return name + ".~d";
+}
+
+void TKerbaCursor::BuildFieldDescriptions() {
+  std::string text;
+  for (const auto& fieldPtr : fields_) {
+    const TKerbaField& field = *fieldPtr;
+    text += field.Qualifier;
+    text += '.';
+    text += ReplaceSpaces(field.Name, '_');
+    text += ' ';
+    const char letter = KindLetter(field.Kind, field.Size);
+    text += letter;
+    if (letter == 's') text += std::to_string(field.Size);
+    if (!field.DefaultText.empty() || !field.ExtraText.empty()) {
+      text += '~';
+      text += field.DefaultText;
+      text += '~';
+      text += field.ExtraText;
+    }
+    text += static_cast<char>(kEntrySeparator);
+  }
+  text += static_cast<char>(kSectionTerminator);
+  descriptionText_ = std::move(text);
+}
+
+int64_t TKerbaCursor::EstimateImageSize() const {
+  int64_t size = 4 + 1 + (protected_ ? static_cast<int64_t>(kCheckBlockSize) : 0) + 12;
+  size += static_cast<int64_t>(descriptionText_.size());
+  if (!annotation_.empty()) size += static_cast<int64_t>(annotation_.size()) + 3;
+  for (const TKerbaRecord* entry : records_) size += entry->StoredSize;
+  return size;
+}
+
+int32_t TKerbaCursor::WriteTable(TKerbaByteBuffer& out) {
+  out.Clear();
+  protected_ = !Password.empty();
+  out.AppendValue<int32_t>(0);  // total length, filled in at the end
+  out.AppendByte(protected_ ? 'P' : 'S');
+
+  std::string checkText;
+  if (protected_) {
+    checkText = CreateGuidText();
+    checkBlock_ = MakeCheckBlock(checkText);
+    TKerbaCheckBlock stored = *checkBlock_;
+    TSapphire cipher;
+    cipher.SetKey(Password);
+    cipher.EncryptBuffer(stored.data(), kCheckTextSize);
+    out.Append(stored.data(), stored.size());
+  }
+
+  const size_t recordCountAt = out.Size();
+  out.AppendValue<int32_t>(0);  // record count, filled in at the end
+  out.AppendValue<int32_t>(static_cast<int32_t>(fields_.size()));
+  BuildFieldDescriptions();
+  out.AppendValue<int32_t>(static_cast<int32_t>(descriptionText_.size()));
+  out.Append(descriptionText_.data(), descriptionText_.size());
+
+  const size_t dataAt = out.Size();
+  if (!annotation_.empty()) {
+    const size_t length = std::min(annotation_.size(), kMaxAnnotationLength);
+    out.AppendByte('*');
+    out.AppendValue<int16_t>(static_cast<int16_t>(length));
+    out.Append(annotation_.data(), length);
+  }
+
+  int32_t written = 0;
+  int lastPercent = 0;
+  const auto total = static_cast<int64_t>(records_.size());
+  for (size_t i = 0; i < records_.size(); ++i) {
+    const TKerbaRecord* entry = records_[i];
+    if (IsLiveState(entry->State) && entry->Data != nullptr) {
+      ++written;
+      WriteRecord(fields_, entry->Data, written, out);
+    }
+    if (OnProgress) {
+      const int percent = Percentage(static_cast<int64_t>(i) + 1, total);
+      if (percent != lastPercent) {
+        lastPercent = percent;
+        OnProgress(percent);
+      }
+    }
+  }
+
+  const auto length = static_cast<int32_t>(out.Size());
+  out.WriteAt(recordCountAt, &written, sizeof written);
+  out.WriteAt(0, &length, sizeof length);
+  if (protected_) {
+    TSapphire cipher;
+    cipher.SetKey(checkText);
+    cipher.EncryptBuffer(out.Data() + dataAt, out.Size() - dataAt);
+  }
+  return length;
+}
+
+int32_t TKerbaCursor::WriteTable(std::vector<uint8_t>& image) {
+  TKerbaByteBuffer buffer(static_cast<size_t>(EstimateImageSize()));
+  const int32_t length = WriteTable(buffer);
+  image.assign(buffer.Data(), buffer.Data() + buffer.Size());
+  return length;
+}
+
+void TKerbaCursor::WriteFile(const std::string& path, TKerbaSaveOptions options,
+                             bool caseInsensitive, std::string_view indexFieldNames) {
+  if ((options & savAutoBackup) != 0) {
+    try {
+      CopyFileOver(path, BackupFileName(path));
+    } catch (const Exception&) {
+      // No old file to keep (or it cannot be copied): the save goes on.
+    }
+  }
+  if ((options & savSortOnIndex) != 0) SortRecords(indexFieldNames, caseInsensitive);
+  TKerbaByteBuffer buffer(static_cast<size_t>(EstimateImageSize()));
+  WriteTable(buffer);
+  WriteFileAtomic(path, buffer.Data(), buffer.Size());
+}
+
+}  // namespace kerba
