@@ -1,0 +1,379 @@
+// Throughput of the storage layer, side by side with the floors it is judged
+// against: memcpy of the same bytes, a byte-at-a-time RC4 loop (the cheapest
+// serial stream cipher), and copying an image into freshly allocated memory.
+//
+//   memcpy / RC4 / TSapphire encipher and decipher        MB/s on 1 MiB
+//   (a) 1,000,000 records of ten small fields             read and write, records/s and MB/s
+//   (b) 2,000 records each holding a 100 KiB BLOB         read and write, records/s and MB/s,
+//       beside a copy of the same bytes into fresh memory
+//
+// The images are built by hand in the table file format, so the reader is
+// measured on its own; the writer writes the store the reader filled.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/KerbaSession.h"
+#include "storage/ByteBuffer.h"
+#include "storage/KerbaCursor.h"
+#include "storage/Sapphire.h"
+
+namespace {
+
+using kerba::TKerbaByteBuffer;
+using kerba::TKerbaCursor;
+
+constexpr size_t kCipherBytes = 1 << 20;
+constexpr int kSmallRecords = 1000000;
+constexpr int kBlobRecords = 2000;
+constexpr size_t kBlobSize = 100 * 1024;
+
+// ---- Images --------------------------------------------------------------------
+
+class TImageBuilder {
+ public:
+  TImageBuilder(int32_t recordCount, const std::vector<std::string>& entries) {
+    std::string section;
+    for (const std::string& e : entries) section += e + '\x12';
+    section += '\x14';
+    Put<int32_t>(0);
+    bytes_.push_back('S');
+    Put<int32_t>(recordCount);
+    Put<int32_t>(static_cast<int32_t>(entries.size()));
+    Put<int32_t>(static_cast<int32_t>(section.size()));
+    bytes_.insert(bytes_.end(), section.begin(), section.end());
+  }
+
+  template <typename T>
+  void Put(T value) {
+    const size_t at = bytes_.size();
+    bytes_.resize(at + sizeof value);
+    std::memcpy(bytes_.data() + at, &value, sizeof value);
+  }
+  void PutBytes(const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    bytes_.insert(bytes_.end(), p, p + size);
+  }
+  // A record: its length table, then the values of the non-empty slots.
+  void BeginRecord(size_t fieldCount) {
+    lengths_ = bytes_.size();
+    bytes_.resize(bytes_.size() + fieldCount, 0);
+    field_ = 0;
+  }
+  template <typename T>
+  void Number(T value) {
+    if (value != 0) {
+      bytes_[lengths_ + field_] = sizeof value;
+      Put(value);
+    }
+    ++field_;
+  }
+  void SmallText(const std::string& text) {
+    bytes_[lengths_ + field_++] = static_cast<uint8_t>(text.size());
+    PutBytes(text.data(), text.size());
+  }
+  void Counted(const void* data, size_t size) {
+    bytes_[lengths_ + field_++] = 4;
+    Put(static_cast<int32_t>(size));
+    PutBytes(data, size);
+  }
+
+  std::vector<uint8_t> Finish() {
+    const auto total = static_cast<int32_t>(bytes_.size());
+    std::memcpy(bytes_.data(), &total, sizeof total);
+    return std::move(bytes_);
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t lengths_ = 0;
+  size_t field_ = 0;
+};
+
+// (a): integers, a date, short texts, one String.
+const std::vector<uint8_t>& SmallFieldsImage() {
+  static const std::vector<uint8_t> image = [] {
+    const std::vector<std::string> entries = {"XXX.Id i",     "XXX.Kol l",   "XXX.Num e",  "XXX.Day d",
+                                              "XXX.Code 8",   "XXX.Name K",  "XXX.City F", "XXX.Price f",
+                                              "XXX.Flag b",   "XXX.Title s60"};
+    static const char* const kCities[] = {"Moscow", "Kazan", "Tver", "Omsk", "Samara", "Pskov", "Vologda"};
+    TImageBuilder b(kSmallRecords, entries);
+    char text[64];
+    for (int i = 0; i < kSmallRecords; ++i) {
+      b.BeginRecord(entries.size());
+      b.Number<int32_t>(i + 1);
+      b.Number<int16_t>(static_cast<int16_t>(i % 1000 + 1));
+      b.Number<int64_t>(int64_t{i} * 7919 + 1);
+      b.Number<int32_t>(738000 + i % 3650);
+      std::snprintf(text, sizeof text, "C%07d", i);
+      b.SmallText(text);
+      std::snprintf(text, sizeof text, "Item %d", i * 13 % 100000);
+      b.SmallText(text);
+      b.SmallText(kCities[i % 7]);
+      b.Number<double>(i * 0.25 + 1);
+      b.Number<int16_t>(i % 2 ? -1 : 0);
+      std::snprintf(text, sizeof text, "Title of record number %d", i);
+      b.Counted(text, std::strlen(text));
+    }
+    return b.Finish();
+  }();
+  return image;
+}
+
+// (b): an integer and a 100 KiB BLOB per record.
+const std::vector<uint8_t>& BlobImage() {
+  static const std::vector<uint8_t> image = [] {
+    TImageBuilder b(kBlobRecords, {"XXX.Id i", "XXX.Img o"});
+    std::vector<uint8_t> blob(kBlobSize);
+    uint32_t x = 12345;
+    for (int i = 0; i < kBlobRecords; ++i) {
+      for (auto& byte : blob) {
+        x = x * 1103515245 + 12345;
+        byte = static_cast<uint8_t>(x >> 24);
+      }
+      b.BeginRecord(2);
+      b.Number<int32_t>(i + 1);
+      b.Counted(blob.data(), blob.size());
+    }
+    return b.Finish();
+  }();
+  return image;
+}
+
+void SetByteRate(benchmark::State& state, int64_t bytesPerIteration) {
+  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytesPerIteration) / 1e6,
+                                              benchmark::Counter::kIsIterationInvariantRate);
+  state.SetBytesProcessed(bytesPerIteration * state.iterations());
+}
+
+void SetRates(benchmark::State& state, int64_t recordsPerIteration, int64_t bytesPerIteration) {
+  state.counters["records/s"] =
+      benchmark::Counter(static_cast<double>(recordsPerIteration), benchmark::Counter::kIsIterationInvariantRate);
+  SetByteRate(state, bytesPerIteration);
+}
+
+// ---- Floors and the cipher ---------------------------------------------------------
+
+std::vector<uint8_t> CipherInput() {
+  std::vector<uint8_t> data(kCipherBytes);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 31 + 7);
+  return data;
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  const std::vector<uint8_t> source = CipherInput();
+  std::vector<uint8_t> target(source.size());
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), source.size());
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  SetByteRate(state, static_cast<int64_t>(source.size()));
+}
+BENCHMARK(BM_Memcpy);
+
+// Plain RC4, one byte at a time: the per-byte floor of a table-driven stream cipher.
+class TRc4 {
+ public:
+  explicit TRc4(const std::string& key) {
+    for (int k = 0; k < 256; ++k) s_[k] = static_cast<uint8_t>(k);
+    uint8_t j = 0;
+    for (int k = 0; k < 256; ++k) {
+      j = static_cast<uint8_t>(j + s_[k] + static_cast<uint8_t>(key[k % key.size()]));
+      std::swap(s_[k], s_[j]);
+    }
+  }
+  void Apply(uint8_t* data, size_t size) {
+    uint8_t i = i_, j = j_;
+    for (size_t k = 0; k < size; ++k) {
+      i = static_cast<uint8_t>(i + 1);
+      const uint8_t si = s_[i];
+      j = static_cast<uint8_t>(j + si);
+      const uint8_t sj = s_[j];
+      s_[i] = sj;
+      s_[j] = si;
+      data[k] ^= s_[static_cast<uint8_t>(si + sj)];
+    }
+    i_ = i;
+    j_ = j;
+  }
+
+ private:
+  uint8_t s_[256];
+  uint8_t i_ = 0, j_ = 0;
+};
+
+void BM_Rc4(benchmark::State& state) {
+  std::vector<uint8_t> data = CipherInput();
+  TRc4 rc4("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+  for (auto _ : state) {
+    rc4.Apply(data.data(), data.size());
+    benchmark::DoNotOptimize(data.data());
+    benchmark::ClobberMemory();
+  }
+  SetByteRate(state, static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_Rc4);
+
+void BM_SapphireEncrypt(benchmark::State& state) {
+  std::vector<uint8_t> data = CipherInput();
+  kerba::TSapphire cipher;
+  cipher.SetKey("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+  for (auto _ : state) {
+    cipher.EncryptBuffer(data.data(), data.size());
+    benchmark::DoNotOptimize(data.data());
+    benchmark::ClobberMemory();
+  }
+  SetByteRate(state, static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_SapphireEncrypt);
+
+void BM_SapphireDecrypt(benchmark::State& state) {
+  std::vector<uint8_t> data = CipherInput();
+  kerba::TSapphire cipher;
+  cipher.SetKey("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+  for (auto _ : state) {
+    cipher.DecryptBuffer(data.data(), data.size());
+    benchmark::DoNotOptimize(data.data());
+    benchmark::ClobberMemory();
+  }
+  SetByteRate(state, static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_SapphireDecrypt);
+
+// ---- Tables --------------------------------------------------------------------
+
+// With the argument fresh_memory:1, the memory freed by the last iteration
+// goes back to the system, so that every iteration touches fresh pages, as a
+// program that reads a table once does; with 0 the allocator hands the same
+// warm pages out again, which shows the cost of the code alone.
+void ReturnFreedMemory(const benchmark::State& state) {
+  if (state.range(0) != 0) malloc_trim(0);
+}
+
+// Reads run once warm and once on fresh memory, timed by the clock on the
+// wall: first touches of memory are paid partly outside the process.
+void ReadArguments(benchmark::internal::Benchmark* b) {
+  b->ArgName("fresh_memory")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// An image buffer or a copy as large as these always comes fresh from the
+// system, so there is no warm run to make.
+void FreshArguments(benchmark::internal::Benchmark* b) {
+  b->ArgName("fresh_memory")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// Reads the image into a fresh store per iteration; destroying the store is
+// not timed.
+void ReadTableBenchmark(benchmark::State& state, const std::vector<uint8_t>& image, int records) {
+  for (auto _ : state) {
+    auto store = std::make_unique<TKerbaCursor>();
+    std::string message;
+    if (!store->ReadTable(image, message) || store->RecordCount() != records) {
+      state.SkipWithError(("read failed: " + message).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(store.get());
+    state.PauseTiming();
+    store.reset();
+    ReturnFreedMemory(state);
+    state.ResumeTiming();
+  }
+  SetRates(state, records, static_cast<int64_t>(image.size()));
+}
+
+// Writes the store into a fresh buffer per iteration, as a save does.
+void WriteTableBenchmark(benchmark::State& state, const std::vector<uint8_t>& image, int records) {
+  TKerbaCursor store;
+  std::string message;
+  if (!store.ReadTable(image, message)) {
+    state.SkipWithError(("read failed: " + message).c_str());
+    return;
+  }
+  int64_t length = 0;
+  for (auto _ : state) {
+    auto buffer = std::make_unique<TKerbaByteBuffer>();
+    length = store.WriteTable(*buffer);
+    benchmark::DoNotOptimize(buffer->Data());
+    state.PauseTiming();
+    buffer.reset();
+    ReturnFreedMemory(state);
+    state.ResumeTiming();
+  }
+  if (length != static_cast<int64_t>(image.size())) state.SkipWithError("the image written differs in length");
+  SetRates(state, records, length);
+}
+
+void BM_ReadSmallFields(benchmark::State& state) {
+  ReadTableBenchmark(state, SmallFieldsImage(), kSmallRecords);
+}
+BENCHMARK(BM_ReadSmallFields)->Apply(ReadArguments);
+
+void BM_WriteSmallFields(benchmark::State& state) {
+  WriteTableBenchmark(state, SmallFieldsImage(), kSmallRecords);
+}
+BENCHMARK(BM_WriteSmallFields)->Apply(FreshArguments);
+
+void BM_ReadBlobs(benchmark::State& state) { ReadTableBenchmark(state, BlobImage(), kBlobRecords); }
+BENCHMARK(BM_ReadBlobs)->Apply(ReadArguments);
+
+// The floor for reading (b): the same bytes copied into memory freshly taken
+// from the system, whose pages are touched for the first time.
+void BM_FreshCopyBlobs(benchmark::State& state) {
+  const std::vector<uint8_t>& image = BlobImage();
+  for (auto _ : state) {
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[image.size()]);
+    std::memcpy(copy.get(), image.data(), image.size());
+    benchmark::DoNotOptimize(copy.get());
+    benchmark::ClobberMemory();
+    state.PauseTiming();
+    copy.reset();
+    ReturnFreedMemory(state);
+    state.ResumeTiming();
+  }
+  SetRates(state, kBlobRecords, static_cast<int64_t>(image.size()));
+}
+BENCHMARK(BM_FreshCopyBlobs)->Apply(FreshArguments);
+
+// The same copy in one 100 KiB block per record, as a reader that gives
+// each BLOB its own block must allocate.
+void BM_FreshCopyBlobsPerRecord(benchmark::State& state) {
+  const std::vector<uint8_t>& image = BlobImage();
+  const size_t stride = image.size() / kBlobRecords;
+  std::vector<uint8_t*> blocks(kBlobRecords);
+  for (auto _ : state) {
+    for (int i = 0; i < kBlobRecords; ++i) {
+      blocks[i] = static_cast<uint8_t*>(std::malloc(kBlobSize));
+      std::memcpy(blocks[i], image.data() + i * stride, kBlobSize);
+    }
+    benchmark::DoNotOptimize(blocks.data());
+    benchmark::ClobberMemory();
+    state.PauseTiming();
+    for (uint8_t* block : blocks) std::free(block);
+    ReturnFreedMemory(state);
+    state.ResumeTiming();
+  }
+  SetRates(state, kBlobRecords, static_cast<int64_t>(image.size()));
+}
+BENCHMARK(BM_FreshCopyBlobsPerRecord)->Apply(ReadArguments);
+
+void BM_WriteBlobs(benchmark::State& state) { WriteTableBenchmark(state, BlobImage(), kBlobRecords); }
+BENCHMARK(BM_WriteBlobs)->Apply(FreshArguments);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kerba::EngineSession();  // the cipher and the password check exist before any table is read
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,70 @@
+#include "ToolTestSupport.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "ToolEnvironment.h"
+
+namespace kerba::tool {
+
+void ToolTest::SetUp() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kerbatool-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  dir_ = tmpl;
+}
+
+void ToolTest::TearDown() { std::filesystem::remove_all(dir_); }
+
+void ToolTest::WriteFile(const std::string& name, const std::string& bytes) const {
+  std::ofstream(dir_ / name, std::ios::binary) << bytes;
+}
+
+std::string ToolTest::ReadFile(const std::string& name) const {
+  std::ifstream in(dir_ / name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TRunResult ToolTest::Run(const std::vector<std::string>& args, const std::string& input) {
+  std::ostringstream out, err;
+  std::istringstream in(input);
+  TToolEnvironment env;
+  env.Out = &out;
+  env.Err = &err;
+  env.In = &in;
+  env.GetEnv = [this](const char* name) -> std::optional<std::string> {
+    const auto it = Env.find(name);
+    if (it == Env.end()) return std::nullopt;
+    return it->second;
+  };
+  env.StdinIsTerminal = Terminal;
+  env.ReadSecret = [this](const std::string&, std::string& secret) {
+    if (static_cast<size_t>(Prompts) >= Answers.size()) return false;
+    secret = Answers[static_cast<size_t>(Prompts++)];
+    return true;
+  };
+  TRunResult result;
+  result.Status = RunKerbaTool(args, env);
+  result.Out = out.str();
+  result.Err = err.str();
+  return result;
+}
+
+std::string MakeImage(char type, int32_t recordCount, const std::vector<std::string>& entries,
+                      const std::string& body) {
+  std::string section;
+  for (const std::string& e : entries) section += e + '\x12';
+  section += '\x14';
+  std::string image = Bytes<int32_t>(0) + type + Bytes<int32_t>(recordCount) +
+                      Bytes<int32_t>(static_cast<int32_t>(entries.size())) +
+                      Bytes<int32_t>(static_cast<int32_t>(section.size())) + section + body;
+  const auto total = static_cast<int32_t>(image.size());
+  std::memcpy(image.data(), &total, sizeof total);
+  return image;
+}
+
+}  // namespace kerba::tool

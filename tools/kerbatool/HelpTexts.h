@@ -1,0 +1,11 @@
+// The --help texts of kerbatool and its commands.
+#pragma once
+
+namespace kerba::tool {
+
+extern const char* const kToolHelp;
+extern const char* const kInfoHelp;
+extern const char* const kDumpHelp;
+extern const char* const kCreateHelp;
+
+}  // namespace kerba::tool

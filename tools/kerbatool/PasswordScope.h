@@ -1,0 +1,40 @@
+// How a kerbatool command gets the password of a protected table.
+//
+// The engine's session finds the password when the table is read: first the
+// table's own password (the one given with --password or in the environment),
+// then the remembered ones, then the user through the platform's password
+// hook. For the length of one command this scope installs that hook (a prompt
+// without echo when standard input is a terminal and no password was given,
+// else none) and the message hook (standard error), and afterwards restores
+// the hooks and forgets the passwords the session learned meanwhile.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ToolEnvironment.h"
+#include "platform/UiHooks.h"
+
+namespace kerba::tool {
+
+struct TArguments;
+
+// The password given by --password, else by the environment variable, as
+// UTF-8; nullopt when neither gives one.
+std::optional<std::string> GivenPassword(const TArguments& args, const TToolEnvironment& env);
+
+class TPasswordScope {
+ public:
+  // fileName is shown in the prompt.
+  TPasswordScope(const TToolEnvironment& env, bool passwordGiven, const std::string& fileName);
+  ~TPasswordScope();
+  TPasswordScope(const TPasswordScope&) = delete;
+  TPasswordScope& operator=(const TPasswordScope&) = delete;
+
+ private:
+  TUiHooks savedHooks_;
+  std::vector<std::string> savedPasswords_;
+};
+
+}  // namespace kerba::tool

@@ -1,0 +1,30 @@
+// Opening a table file into a record store, and the image of a new empty table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ToolEnvironment.h"
+#include "storage/KerbaCursor.h"
+#include "storage/KerbaField.h"
+
+namespace kerba::tool {
+
+// Reads the file at path into the empty store. password (UTF-8) is the table's
+// own password; without one the user may be asked (see TPasswordScope).
+// Throws TToolError with the engine's message ("Error opening table: ...")
+// when the file cannot be read or the image is damaged.
+void LoadTable(const std::string& path, const std::optional<std::string>& password,
+               const TToolEnvironment& env, TKerbaCursor& store);
+
+// The image of an unprotected table without records whose fields are the
+// given descriptions (their name, qualifier, kind, size, default and extra
+// texts; code page 1251).
+std::vector<uint8_t> EmptyTableImage(const std::vector<TKerbaField>& fields);
+
+// The description section the writer would make for these fields.
+std::string FieldDescriptionSection(const std::vector<TKerbaField>& fields);
+
+}  // namespace kerba::tool

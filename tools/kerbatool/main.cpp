@@ -1,0 +1,29 @@
+// kerbatool: looks into and creates table files from the command line.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "TerminalPrompt.h"
+#include "ToolEnvironment.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  kerba::tool::TToolEnvironment env;
+  env.Out = &std::cout;
+  env.Err = &std::cerr;
+  env.In = &std::cin;
+  env.GetEnv = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+  env.StdinIsTerminal = isatty(STDIN_FILENO) != 0;
+  env.ReadSecret = kerba::tool::ReadSecretFromTerminal;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const int status = kerba::tool::RunKerbaTool(args, env);
+  std::cout.flush();
+  return std::cout ? status : (status == 0 ? 1 : status);
+}
