@@ -1,0 +1,26 @@
+// The command line of delmoconv2xto3x-cli.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ConversionHost.h"
+
+namespace kavri {
+
+struct TCliOptions {
+  TConversionInputs Inputs;
+  std::optional<std::string> Password;  // UTF-8, as typed
+  bool ReplaceLists = false;
+  bool Help = false;
+};
+
+// Parses argv (UTF-8). Options take their value as the next argument or after
+// "=". False with error set for an unknown option, a missing value or an
+// unknown list name; a missing folder is left empty for the run's own check.
+bool ParseCliOptions(int argc, const char* const* argv, TCliOptions& options, std::string& error);
+
+// The text of --help.
+std::string CliUsage();
+
+}  // namespace kavri

@@ -1,0 +1,50 @@
+// What the conversion run needs of whoever runs it.
+//
+// The run is written once and driven by two front ends: the window, which shows
+// message boxes, moves the focus and disables its inputs, and the command line,
+// which prints. Both implement this interface. Every text here is UTF-8.
+#pragma once
+
+#include <string>
+
+namespace kavri {
+
+// The three folders and the ticked lists, as the user gave them.
+struct TConversionInputs {
+  std::string PathFrom;  // installation folder of Kavri v2.x
+  std::string PathImg;   // folder that receives the image files
+  std::string PathTo;    // installation folder of Kavri v3.x
+  bool ListFrom = false;
+  bool ListForma = false;
+  bool ListKol = false;
+};
+
+enum class TMessageKind {
+  mkError,        // caption "Ошибка", error icon
+  mkInformation,  // caption "Сообщение", information icon
+  mkPlain,        // the engine's own messages: the application's title, no icon
+};
+
+// Controls that the run moves the focus to.
+enum class TFocusTarget { ftFrom, ftImg, ftTo, ftCancel };
+
+class TConversionHost {
+ public:
+  virtual ~TConversionHost() = default;
+
+  virtual void ClearLog() = 0;
+  virtual void AppendLog(const std::string& line) = 0;
+  // A modal message with one OK button; returns when the user has seen it.
+  virtual void ShowMessage(TMessageKind kind, const std::string& text) = 0;
+  virtual void MoveFocus(TFocusTarget target) = 0;
+  // Enables (true) or disables (false) the inputs for the time of a run.
+  virtual void Block(bool enabled) = 0;
+  // After a finished run: the list boxes unticked, the two installation paths cleared.
+  virtual void ResetInputs() = 0;
+  // Whether an existing file may be replaced by a copy of the same name.
+  virtual bool AskReplaceFile(const std::string& path) = 0;
+  // The password of a protected table; false when the user gives none.
+  virtual bool AskPassword(const std::string& tableName, std::string& password) = 0;
+};
+
+}  // namespace kavri

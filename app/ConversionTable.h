@@ -1,0 +1,66 @@
+// The table operations that the conversion run needs, behind a small interface.
+//
+// The run sees each of its two tables (the old catalogue it reads, the new one
+// it fills) only through this interface; the engine's table component
+// implements it in KerbaConversionTable, the tests with a fake. Field names and
+// texts are code page 1251, paths UTF-8.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace kavri {
+
+// A field's value as the dataset framework gives it: Null when the field has no
+// value; a BLOB field's value is its content as text, never Null.
+class TFieldValue {
+ public:
+  virtual ~TFieldValue() = default;
+  virtual bool IsNull() const = 0;
+  // The framework's comparison with the empty text, in which Null is unequal
+  // to every value but Null; a value that is not text raises the framework's
+  // conversion error.
+  virtual bool EqualsEmptyText() const = 0;
+  // The value converted to text; Null raises the framework's conversion error.
+  virtual std::string AsText() const = 0;
+};
+
+class TConversionTable {
+ public:
+  virtual ~TConversionTable() = default;
+
+  // Names the table's file: the database folder (ending with "/") and the
+  // table's file name. A new name closes an open table.
+  virtual void SetLocation(const std::string& folder, const std::string& fileName) = 0;
+  // Opens the table from its file; an open table stays as it is.
+  virtual void Open() = 0;
+  virtual void Close() = 0;
+
+  virtual bool IsEmpty() = 0;
+  virtual void First() = 0;
+  virtual bool Eof() = 0;
+  virtual void Next() = 0;
+
+  virtual void Append() = 0;
+  virtual void Post() = 0;
+
+  // The current record's value of the field; an unknown name raises the
+  // framework's "Field '%s' not found".
+  virtual std::unique_ptr<TFieldValue> GetValue(const std::string& field) = 0;
+  // Sets the field to a value read from another table; the field converts it
+  // to its own type as the framework does, and Null leaves it without a value.
+  virtual void SetValue(const std::string& field, const TFieldValue& value) = 0;
+  virtual void SetText(const std::string& field, const std::string& text) = 0;
+  // The stored bytes of a BLOB field of the current record, read through a
+  // BLOB stream.
+  virtual std::string ReadBlob(const std::string& field) = 0;
+
+  // Writes the whole table to the file.
+  virtual void SaveToFile(const std::string& path) = 0;
+  // Posts a pending edit, then writes the table to its own file if changed.
+  virtual void SaveChanges() = 0;
+  // Marks every change as saved.
+  virtual void CommitChanges() = 0;
+};
+
+}  // namespace kavri

@@ -1,0 +1,40 @@
+#include "KerbaConversionTable.h"
+
+#include "DataSetConversionTable.h"
+#include "components/KerbaDatabase.h"
+#include "components/KerbaTable.h"
+
+namespace kavri {
+namespace {
+
+// A database component naming the folder and a table component loading its
+// file from it, as the window owns them. The database is declared first so
+// that the table, which refers to it, goes first.
+class TKerbaConversionTable : public TDataSetConversionTable {
+ public:
+  TKerbaConversionTable(const char* databaseName, const char* tableName) : TDataSetConversionTable(table_) {
+    database_.SetName(databaseName);
+    table_.SetName(tableName);
+    table_.SetDatabase(&database_);
+  }
+
+  void SetLocation(const std::string& folder, const std::string& fileName) override {
+    database_.SetDatabasePath(folder);
+    table_.SetTableName(fileName);
+  }
+  void SaveToFile(const std::string& path) override { table_.SaveToFile(path); }
+  void SaveChanges() override { table_.SaveChanges(); }
+  void CommitChanges() override { table_.CommitChanges(); }
+
+ private:
+  kerba::TKerbaDatabase database_;
+  kerba::TKerbaTable table_;
+};
+
+}  // namespace
+
+std::unique_ptr<TConversionTable> CreateKerbaConversionTable(const char* databaseName, const char* tableName) {
+  return std::make_unique<TKerbaConversionTable>(databaseName, tableName);
+}
+
+}  // namespace kavri

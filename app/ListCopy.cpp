@@ -1,0 +1,80 @@
+#include "ListCopy.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "AppTexts.h"
+#include "platform/Cp1251.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+
+namespace kavri {
+namespace {
+
+struct TListFile {
+  bool TConversionInputs::*Ticked;
+  const char* FileName;
+  const char* Title;  // the list's name in the log
+};
+
+constexpr TListFile kLists[] = {
+    {&TConversionInputs::ListFrom, "from.txt", "Источник поступления"},
+    {&TConversionInputs::ListForma, "forma.txt", "Форма поступления"},
+    {&TConversionInputs::ListKol, "kol.txt", "Коллекция"},
+};
+
+// pathTo/spiski, under whatever letter case it already has on disk.
+std::string MakeListFolder(const std::string& pathTo) {
+  const std::string folder = kerba::ResolvePath(pathTo + "/spiski");
+  if (kerba::DirectoryExists(folder)) return folder;
+  if (::mkdir(folder.c_str(), 0777) != 0) throw kerba::EInOutError(std::strerror(errno));
+  return folder;
+}
+
+// Copies one list; false with the reason when the copy failed. A file that
+// the user chose to keep counts as copied, as the shell's copy would have it.
+bool CopyList(const std::string& source, const std::string& folder, TConversionHost& host,
+              std::string& reason) {
+  const std::string target = kerba::ResolvePath(kerba::PathJoin(folder, kerba::ExtractFileName(source)));
+  if (kerba::FileExists(target) && !host.AskReplaceFile(target)) return true;
+  try {
+    kerba::CopyFileOver(source, target);
+    return true;
+  } catch (const kerba::Exception& e) {
+    reason = kerba::Cp1251ToUtf8(e.Message);
+    return false;
+  }
+}
+
+void Replace(std::string& text, const char* placeholder, const std::string& value) {
+  const size_t at = text.find(placeholder);
+  if (at != std::string::npos) text.replace(at, std::strlen(placeholder), value);
+}
+
+}  // namespace
+
+void CopyLists(const TConversionInputs& inputs, TConversionHost& host) {
+  const std::string folder = MakeListFolder(inputs.PathTo);
+  for (const TListFile& list : kLists) {
+    if (!(inputs.*list.Ticked)) continue;
+    const std::string source = kerba::ResolvePath(inputs.PathFrom + "/spiski/" + list.FileName);
+    std::string line;
+    std::string reason;
+    if (!kerba::FileExists(source)) {
+      line = std::string("Файл ") + list.FileName + " со списком \"" + list.Title + "\" отсутствует.";
+    } else if (CopyList(source, folder, host, reason)) {
+      line = std::string("Список \"") + list.Title + "\" скопирован.";
+    } else {
+      line = texts::kListNotCopied;
+      Replace(line, "%1", list.Title);
+      Replace(line, "%2", reason);
+      host.ShowMessage(TMessageKind::mkError, line);
+    }
+    host.AppendLog("");
+    host.AppendLog(line);
+  }
+}
+
+}  // namespace kavri

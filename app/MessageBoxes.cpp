@@ -1,0 +1,44 @@
+#include "MessageBoxes.h"
+
+#include <QMessageBox>
+
+namespace kavri {
+namespace {
+
+QMessageBox::Icon QtIcon(TBoxIcon icon) {
+  switch (icon) {
+    case TBoxIcon::biInformation:
+      return QMessageBox::Information;
+    case TBoxIcon::biError:
+      return QMessageBox::Critical;
+    case TBoxIcon::biNone:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+class TQtMessageBoxes : public TMessageBoxes {
+ public:
+  void Show(QWidget* owner, const QString& caption, const QString& text, TBoxIcon icon) override {
+    QMessageBox box(QtIcon(icon), caption, text, QMessageBox::Ok, owner);
+    box.exec();
+  }
+  bool Ask(QWidget* owner, const QString& caption, const QString& text) override {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+  }
+};
+
+TMessageBoxes* installed = nullptr;
+
+}  // namespace
+
+TMessageBoxes& MessageBoxes() {
+  static TQtMessageBoxes qtBoxes;
+  return installed != nullptr ? *installed : qtBoxes;
+}
+
+void SetMessageBoxes(TMessageBoxes* boxes) { installed = boxes; }
+
+}  // namespace kavri

@@ -1,0 +1,344 @@
+#include "delmoconv2xto3xU.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include "AppTexts.h"
+#include "ConversionRun.h"
+#include "KavriApplication.h"
+#include "MessageBoxes.h"
+#include "PasswordDialog.h"
+
+namespace kavri {
+namespace {
+
+const QColor kNavy(0, 0, 128);
+const QColor kBlack(0, 0, 0);
+constexpr char kHint[] = "Укажите каталог";
+
+const char* const kMemoLines[] = {
+    "Эта программа скопирует информацию из файла",
+    "delmo2table.d",
+    "базы данных программы Kavri v2.x в файл",
+    "delmo3table.d",
+    "базы данных программы Kavri v3.x.",
+    "( изображения будут сохранены отдельно ! )",
+    "",
+    "А также скопирует выбранные Вами списки.",
+};
+
+QFont BoldFont(const QWidget* owner) {
+  QFont font = owner->font();
+  font.setBold(true);
+  return font;
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  palette.setColor(QPalette::Text, colour);
+  palette.setColor(QPalette::ButtonText, colour);
+  widget->setPalette(palette);
+}
+
+QLabel* CreateLabel(QWidget* parent, const char* text, QRect place) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setGeometry(place);
+  label->setFont(BoldFont(parent));
+  SetTextColour(label, kNavy);
+  return label;
+}
+
+QLineEdit* CreatePathEdit(QWidget* parent, QRect place) {
+  auto* edit = new QLineEdit(parent);
+  edit->setGeometry(place);
+  edit->setReadOnly(true);
+  return edit;
+}
+
+QPushButton* CreateButton(QWidget* parent, const char* text, QRect place, const char* hint) {
+  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  button->setGeometry(place);
+  button->setFont(BoldFont(parent));
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  if (hint != nullptr) button->setToolTip(QString::fromUtf8(hint));
+  return button;
+}
+
+QCheckBox* CreateCheckBox(QWidget* parent, const char* text, QRect place) {
+  auto* box = new QCheckBox(QString::fromUtf8(text), parent);
+  box->setGeometry(place);
+  box->setFont(BoldFont(parent));
+  SetTextColour(box, kBlack);
+  box->setChecked(false);
+  return box;
+}
+
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+}  // namespace
+
+TfmMain::TfmMain(std::unique_ptr<TConversionTable> tableFrom, std::unique_ptr<TConversionTable> tableTo,
+                 QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      TableFrom(std::move(tableFrom)),
+      TableTo(std::move(tableTo)) {
+  setObjectName("fmMain");
+  setWindowTitle(QString::fromUtf8(texts::kWindowCaption));
+  setFixedSize(609, 449);
+
+  // The layout is in pixels of an 8 point "MS Sans Serif" at 96 dpi and is
+  // not scaled with the screen's font. Where that font is missing, one of
+  // about its width takes its place so that the captions fit their controls.
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
+                              QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans Condensed")});
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(11);
+  font.setBold(false);
+  setFont(font);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+  setPalette(palette);
+  setAutoFillBackground(true);
+
+  BrowseFolderDialog.Title = QString::fromUtf8(texts::kBrowseDefaultTitle);
+  CreateControls();
+  SetTabOrder();
+  ConnectHandlers();
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - rect().center());
+  }
+  // Key preview: the window sees every key before the focused control.
+  qApp->installEventFilter(this);
+}
+
+TfmMain::~TfmMain() { qApp->removeEventFilter(this); }
+
+void TfmMain::CreateControls() {
+  lbFrom = CreateLabel(this, "Каталог программы Kavri v2.x", {8, 136, 264, 13});
+  lbTo = CreateLabel(this, "Каталог программы Kavri v3.x", {8, 248, 264, 13});
+  Bevel1 = new QFrame(this);
+  Bevel1->setFrameShape(QFrame::VLine);
+  Bevel1->setFrameShadow(QFrame::Sunken);
+  Bevel1->setGeometry(352, 0, 2, 449);
+  lbImg1 = CreateLabel(this, "Каталог для сохранения изображений", {8, 184, 230, 13});
+  lbImg2 = CreateLabel(this, "из программы Kavri v2.x", {8, 200, 230, 13});
+  pathFrom = CreatePathEdit(this, {24, 154, 233, 21});
+  bFrom = CreateButton(this, "Выбрать", {264, 152, 83, 25}, kHint);
+  pathTo = CreatePathEdit(this, {24, 266, 233, 21});
+  bTo = CreateButton(this, "Выбрать", {262, 264, 83, 25}, kHint);
+
+  gbLists = new QGroupBox(QStringLiteral(" Копировать списки "), this);
+  gbLists->setGeometry(8, 296, 337, 105);
+  gbLists->setFont(BoldFont(this));
+  SetTextColour(gbLists, kNavy);
+  chbFrom = CreateCheckBox(gbLists, "Источник поступления", {16, 24, 158, 17});
+  chbForma = CreateCheckBox(gbLists, "Форма поступления", {16, 40, 144, 17});
+  chbKol = CreateCheckBox(gbLists, "Коллекция", {200, 24, 87, 17});
+  bCheck = CreateButton(gbLists, "Выбрать все", {14, 64, 99, 25}, nullptr);
+  bUncheck = CreateButton(gbLists, "Сбросить все", {126, 64, 99, 25}, nullptr);
+  SetTextColour(bCheck, kBlack);
+  SetTextColour(bUncheck, kBlack);
+
+  bOK = CreateButton(this, "OK", {126, 416, 83, 25}, nullptr);
+  bCancel = CreateButton(this, "Отмена / Выход", {224, 416, 121, 25}, nullptr);
+
+  Memo = new QTextEdit(this);
+  Memo->setGeometry(8, 8, 337, 113);
+  Memo->setReadOnly(true);
+  Memo->setTabChangesFocus(true);
+  Memo->setFocusPolicy(Qt::StrongFocus);
+  Memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo->setLineWrapMode(QTextEdit::NoWrap);
+  QPalette memoPalette = Memo->palette();
+  memoPalette.setColor(QPalette::Base, palette().color(QPalette::Button));
+  Memo->setPalette(memoPalette);
+  Memo->document()->setDocumentMargin(2);
+  for (const char* line : kMemoLines) Memo->append(QString::fromUtf8(line));
+  // Centred lines of the 13 pixels an 8 point line takes, so that all eight
+  // fit the box whatever font stands in.
+  QTextBlockFormat lines;
+  lines.setAlignment(Qt::AlignHCenter);
+  lines.setLineHeight(13, QTextBlockFormat::FixedHeight);
+  QTextCursor cursor(Memo->document());
+  cursor.select(QTextCursor::Document);
+  cursor.mergeBlockFormat(lines);
+  Memo->moveCursor(QTextCursor::Start);
+
+  mmDone = new QPlainTextEdit(this);
+  mmDone->setGeometry(360, 8, 241, 433);
+  mmDone->setReadOnly(true);
+  mmDone->setTabChangesFocus(true);
+  mmDone->setFocusPolicy(Qt::StrongFocus);
+  mmDone->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  mmDone->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  mmDone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+  pathImg = CreatePathEdit(this, {24, 218, 233, 21});
+  bImg = CreateButton(this, "Выбрать", {262, 216, 83, 25}, kHint);
+}
+
+void TfmMain::SetTabOrder() {
+  QWidget* const order[] = {Memo,    pathFrom, bFrom,  pathImg,  bImg, pathTo, bTo,   chbFrom,
+                            chbForma, chbKol,  bCheck, bUncheck, bOK,  bCancel, mmDone};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TfmMain::ConnectHandlers() {
+  auto handle = [this](QPushButton* button, void (TfmMain::*handler)()) {
+    connect(button, &QPushButton::clicked, this, [this, handler] { RunHandler([&] { (this->*handler)(); }); });
+  };
+  handle(bFrom, &TfmMain::bFromClick);
+  handle(bImg, &TfmMain::bImgClick);
+  handle(bTo, &TfmMain::bToClick);
+  handle(bCheck, &TfmMain::bCheckClick);
+  handle(bUncheck, &TfmMain::bUncheckClick);
+  handle(bCancel, &TfmMain::bCancelClick);
+  handle(bOK, &TfmMain::bOKClick);
+}
+
+void TfmMain::Block(bool enabled) {
+  QWidget* const inputs[] = {pathFrom, bFrom,  pathImg, bImg,     pathTo, bTo,    chbFrom,
+                             chbForma, chbKol, bCheck,  bUncheck, bOK,    bCancel};
+  for (QWidget* input : inputs) input->setEnabled(enabled);
+}
+
+void TfmMain::chb_tf(bool checked) {
+  for (QCheckBox* box : findChildren<QCheckBox*>()) box->setChecked(checked);
+}
+
+void TfmMain::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  RunHandler([this] { FormShow(); });
+}
+
+void TfmMain::FormShow() {
+  pathFrom->clear();
+  pathTo->clear();
+  mmDone->clear();
+  bFrom->setFocus();
+}
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  if (static_cast<QWidget*>(watched)->window() != this) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) return false;
+  RunHandler([&] { FormKeyDown(key); });
+  // Enter and Escape belong to the window: the focused control gets neither.
+  return true;
+}
+
+void TfmMain::FormKeyDown(int key) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) bOKClick();
+  if (key == Qt::Key_Escape) close();
+}
+
+void TfmMain::ChooseFolder(const char* title, QLineEdit* target, QWidget* focusOnChoice,
+                           QWidget* focusOnCancel) {
+  mmDone->clear();
+  BrowseFolderDialog.Title = QString::fromUtf8(title);
+  if (BrowseFolderDialog.Execute(this)) {
+    target->setText(BrowseFolderDialog.Folder);
+    focusOnChoice->setFocus();
+  } else {
+    focusOnCancel->setFocus();
+  }
+}
+
+void TfmMain::bFromClick() { ChooseFolder(texts::kBrowseFromTitle, pathFrom, bTo, bFrom); }
+void TfmMain::bImgClick() { ChooseFolder(texts::kBrowseImgTitle, pathImg, bTo, bImg); }
+void TfmMain::bToClick() { ChooseFolder(texts::kBrowseToTitle, pathTo, chbFrom, bTo); }
+void TfmMain::bCheckClick() { chb_tf(true); }
+void TfmMain::bUncheckClick() { chb_tf(false); }
+void TfmMain::bCancelClick() { close(); }
+
+void TfmMain::bOKClick() {
+  TConversionRun run(*this, *TableFrom, *TableTo);
+  run.Execute(Inputs());
+}
+
+TConversionInputs TfmMain::Inputs() const {
+  TConversionInputs inputs;
+  inputs.PathFrom = pathFrom->text().toStdString();
+  inputs.PathImg = pathImg->text().toStdString();
+  inputs.PathTo = pathTo->text().toStdString();
+  inputs.ListFrom = chbFrom->isChecked();
+  inputs.ListForma = chbForma->isChecked();
+  inputs.ListKol = chbKol->isChecked();
+  return inputs;
+}
+
+void TfmMain::ClearLog() { mmDone->clear(); }
+
+void TfmMain::AppendLog(const std::string& line) { mmDone->appendPlainText(FromUtf8(line)); }
+
+void TfmMain::ShowMessage(TMessageKind kind, const std::string& text) {
+  switch (kind) {
+    case TMessageKind::mkError:
+      MessageBoxes().Show(this, texts::kCaptionError, FromUtf8(text), TBoxIcon::biError);
+      break;
+    case TMessageKind::mkInformation:
+      MessageBoxes().Show(this, texts::kCaptionMessage, FromUtf8(text), TBoxIcon::biInformation);
+      break;
+    case TMessageKind::mkPlain:
+      MessageBoxes().Show(this, texts::kApplicationTitle, FromUtf8(text), TBoxIcon::biNone);
+      break;
+  }
+}
+
+void TfmMain::MoveFocus(TFocusTarget target) {
+  switch (target) {
+    case TFocusTarget::ftFrom:
+      bFrom->setFocus();
+      break;
+    case TFocusTarget::ftImg:
+      bImg->setFocus();
+      break;
+    case TFocusTarget::ftTo:
+      bTo->setFocus();
+      break;
+    case TFocusTarget::ftCancel:
+      bCancel->setFocus();
+      break;
+  }
+}
+
+void TfmMain::ResetInputs() {
+  chb_tf(false);
+  pathFrom->clear();
+  pathTo->clear();
+}
+
+bool TfmMain::AskReplaceFile(const std::string& path) {
+  const QString question = QString::fromUtf8(texts::kReplaceQuestion).arg(FromUtf8(path));
+  return MessageBoxes().Ask(this, QString::fromUtf8(texts::kReplaceCaption), question);
+}
+
+bool TfmMain::AskPassword(const std::string&, std::string& password) {
+  QString text = FromUtf8(password);
+  if (!PasswordDialog(texts::kPasswordCaption, texts::kPasswordPrompt, text)) return false;
+  password = text.toStdString();
+  return true;
+}
+
+}  // namespace kavri

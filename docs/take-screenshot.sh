@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Takes the screenshot of the converter's window shown in the README, on a
+# real X server (Xvfb), after a conversion made through the window as a user
+# makes it: the three folders chosen in the folder dialog, all lists ticked, OK.
+#
+#   docs/take-screenshot.sh [BUILD_DIR] [FROM_DIR IMAGES_DIR TO_DIR]
+#
+# Without the folders the window is shot as it opens. Needs xvfb, xdotool and
+# imagemagick.
+set -euo pipefail
+
+build=${1:-build/release}
+app="$build/app/delmoconv2xto3x"
+out="$(dirname "$0")/delmoconv2xto3x.png"
+display=:$((90 + RANDOM % 100))
+
+Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$app_pid" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
+sleep 1
+export DISPLAY=$display
+unset QT_QPA_PLATFORM
+ASAN_OPTIONS=detect_leaks=0 "$app" >/dev/null 2>&1 &
+app_pid=$!
+
+window=""
+for _ in $(seq 50); do
+  window=$(xdotool search --name '^Kavri converter v2.x to v3.x$' 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+[ -n "$window" ] || { echo "the window did not appear" >&2; exit 1; }
+sleep 1
+
+# Clicks at a point of the window's client area.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.7; }
+# Chooses a folder in the folder dialog that the click opened: types the
+# folder and confirms; a dialog that only entered the folder is confirmed again.
+dialog_open() { xdotool search --name '^Выберите каталог' >/dev/null 2>&1; }
+choose() {
+  for _ in $(seq 25); do dialog_open && break; sleep 0.2; done
+  sleep 0.5
+  xdotool key ctrl+a type --delay 20 "$1"
+  xdotool key Return
+  sleep 1
+  if dialog_open; then xdotool key Return; sleep 1; fi
+}
+
+if [ $# -ge 4 ]; then
+  click 300 164; choose "$2"   # bFrom
+  click 300 228; choose "$3"   # bImg
+  click 300 276; choose "$4"   # bTo
+  click 60 376                 # bCheck: all lists
+  click 167 428                # OK
+  sleep 3
+  # The screenshot shows the message at the end over the window; take it, then close it.
+fi
+
+import -window root /tmp/kavri-root.$$.png
+geometry=$(xdotool getwindowgeometry "$window" | awk '/Position/ {print $2} /Geometry/ {print $2}' | tr '\n' ' ')
+read -r position size <<<"$geometry"
+x=${position%,*}; y=${position#*,}
+convert /tmp/kavri-root.$$.png -crop "${size}+${x}+${y}" +repage "$out"
+rm -f /tmp/kavri-root.$$.png
+echo "wrote $out"

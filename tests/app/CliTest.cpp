@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "CliHost.h"
+#include "CliOptions.h"
+
+namespace kavri::test {
+namespace {
+
+bool Parse(std::vector<const char*> args, TCliOptions& options, std::string& error) {
+  args.insert(args.begin(), "delmoconv2xto3x-cli");
+  return ParseCliOptions(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+TEST(CliOptions, ReadsFoldersListsPasswordAndFlags) {
+  TCliOptions options;
+  std::string error;
+  ASSERT_TRUE(Parse({"--from", "/a", "--images=/Картинки", "--to", "/c", "--lists", "kol,from", "--password",
+                     "секрет", "--replace-lists"},
+                    options, error))
+      << error;
+  EXPECT_EQ(options.Inputs.PathFrom, "/a");
+  EXPECT_EQ(options.Inputs.PathImg, "/Картинки");
+  EXPECT_EQ(options.Inputs.PathTo, "/c");
+  EXPECT_TRUE(options.Inputs.ListFrom);
+  EXPECT_FALSE(options.Inputs.ListForma);
+  EXPECT_TRUE(options.Inputs.ListKol);
+  EXPECT_EQ(options.Password, "секрет");
+  EXPECT_TRUE(options.ReplaceLists);
+  EXPECT_FALSE(options.Help);
+}
+
+TEST(CliOptions, MissingFoldersAreLeftToTheRunsOwnChecks) {
+  TCliOptions options;
+  std::string error;
+  ASSERT_TRUE(Parse({"--lists="}, options, error));
+  EXPECT_TRUE(options.Inputs.PathFrom.empty());
+  EXPECT_FALSE(options.Inputs.ListFrom || options.Inputs.ListForma || options.Inputs.ListKol);
+  EXPECT_FALSE(options.Password.has_value());
+  ASSERT_TRUE(Parse({"--help"}, options, error));
+  EXPECT_TRUE(options.Help);
+}
+
+TEST(CliOptions, RefusesWhatItDoesNotKnow) {
+  const struct {
+    std::vector<const char*> args;
+    const char* error;
+  } cases[] = {
+      {{"--form", "/a"}, "unknown option --form"},
+      {{"/a"}, "unknown option /a"},
+      {{"--from"}, "option --from needs a value"},
+      {{"--lists", "from,colour"}, "unknown list \"colour\" (expected from, forma, kol)"},
+  };
+  for (const auto& c : cases) {
+    TCliOptions options;
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, options, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+// Reads back what a FILE* received.
+class Capture {
+ public:
+  Capture() : file_(std::tmpfile()) {}
+  ~Capture() { std::fclose(file_); }
+  std::FILE* File() { return file_; }
+  std::string Text() {
+    std::fflush(file_);
+    std::rewind(file_);
+    std::string text;
+    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+TEST(CliHost, LogToStandardOutputMessagesToStandardError) {
+  Capture out, err;
+  TCliHost host(out.File(), err.File(), false, std::nullopt);
+  host.AppendLog("Каталог скопирован.");
+  host.AppendLog("");
+  host.ShowMessage(TMessageKind::mkError, "Не указан каталог программы Kavri v2.x.");
+  EXPECT_EQ(out.Text(), "Каталог скопирован.\n\n");
+  EXPECT_EQ(err.Text(), "Не указан каталог программы Kavri v2.x.\n");
+}
+
+TEST(CliHost, ReplacesListsOnlyWhenTold) {
+  Capture out, err;
+  TCliHost keep(out.File(), err.File(), false, std::nullopt);
+  EXPECT_FALSE(keep.AskReplaceFile("/new/spiski/kol.txt"));
+  EXPECT_EQ(err.Text(), "Файл \"/new/spiski/kol.txt\" уже существует и не заменён.\n");
+  TCliHost replace(out.File(), err.File(), true, std::nullopt);
+  EXPECT_TRUE(replace.AskReplaceFile("/new/spiski/kol.txt"));
+}
+
+TEST(CliHost, GivesTheCommandLinePasswordOnce) {
+  Capture out, err;
+  TCliHost host(out.File(), err.File(), false, std::string("pw"));
+  std::string password;
+  EXPECT_TRUE(host.AskPassword("t", password));
+  EXPECT_EQ(password, "pw");
+  // A wrong one is not offered again, and standard input is no terminal here.
+  EXPECT_FALSE(host.AskPassword("t", password));
+  EXPECT_EQ(err.Text(), "");
+}
+
+}  // namespace
+}  // namespace kavri::test

@@ -1,0 +1,363 @@
+#include "ConversionRun.h"
+
+#include <gtest/gtest.h>
+
+#include "FakeConversionTable.h"
+#include "ImageExport.h"
+#include "JpegSamples.h"
+#include "RecordingHost.h"
+#include "TestFiles.h"
+#include "platform/Cp1251.h"
+#include "platform/UiHooks.h"
+
+namespace kavri::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+using K = TMessageKind;
+using F = TFocusTarget;
+
+FakeRecord OldRecord(std::string regN) {
+  FakeRecord record;
+  for (const std::string& field : CatalogueFieldNames()) record[field] = FakeValue{};
+  record["RegN"] = FakeValue::Str(std::move(regN));
+  record["Img1"] = FakeValue::Str("");
+  record["Img2"] = FakeValue::Str("");
+  return record;
+}
+
+class ConversionRunTest : public ::testing::Test {
+ public:
+  ConversionRunTest() {
+    inputs.PathFrom = dir / "old";
+    inputs.PathImg = dir / "img";
+    inputs.PathTo = dir / "new";
+    WriteFile(inputs.PathFrom + "/Table/delmo2table.d", "old table");
+    WriteFile(inputs.PathTo + "/Table/delmo3table.d", "new table");
+    std::filesystem::create_directories(inputs.PathImg);
+    from.fields = to.fields = CatalogueFieldNames();
+  }
+  TRunResult Run() { return TConversionRun(host, from, to).Execute(inputs); }
+  FakeRecord& NewRecord(size_t i) { return to.records.at(i); }
+
+  TempDir dir;
+  TConversionInputs inputs;
+  RecordingHost host;
+  FakeConversionTable from;
+  FakeConversionTable to;
+};
+
+TEST_F(ConversionRunTest, ChecksTheInputsInOrderAndStopsAtTheFirstFailure) {
+  const struct {
+    const char* name;
+    std::function<void(TConversionInputs&)> change;
+    const char* message;
+    F focus;
+  } cases[] = {
+      {"all empty", [](auto& in) { in = {}; }, "Не указан каталог программы Kavri v2.x.", F::ftFrom},
+      {"no image folder", [](auto& in) { in.PathImg.clear(); in.PathTo.clear(); },
+       "Не указан каталог для сохранения изображений.", F::ftImg},
+      {"no new folder", [](auto& in) { in.PathTo.clear(); in.PathFrom += "/missing"; },
+       "Не указан каталог программы Kavri v3.x.", F::ftTo},
+      {"old table missing", [](auto& in) { in.PathFrom += "/missing"; in.PathTo += "/missing"; },
+       "Неверно указан каталог программы Kavri v2.x.", F::ftFrom},
+      {"new table missing", [](auto& in) { in.PathTo += "/missing"; },
+       "Неверно указан каталог программы Kavri v3.x.", F::ftTo},
+      {"old table is a folder", [this](auto& in) { in.PathFrom = dir / "folder"; },
+       "Неверно указан каталог программы Kavri v2.x.", F::ftFrom},
+  };
+  std::filesystem::create_directories(dir / "folder/Table/delmo2table.d");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TConversionInputs changed = inputs;
+    c.change(changed);
+    RecordingHost host;
+    host.log = {"earlier run"};
+    FakeConversionTable from, to;
+    EXPECT_EQ(TConversionRun(host, from, to).Execute(changed), TRunResult::rrRefused);
+    EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{K::mkError, c.message}}));
+    EXPECT_EQ(host.focus, std::vector<F>{c.focus});
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_TRUE(host.blocks.empty());
+    EXPECT_TRUE(from.calls.empty());
+    EXPECT_TRUE(to.calls.empty());
+  }
+}
+
+TEST_F(ConversionRunTest, TheImageFolderIsNeverTestedForExistence) {
+  inputs.PathImg = dir / "no such folder";
+  EXPECT_EQ(Run(), TRunResult::rrDone);
+}
+
+TEST_F(ConversionRunTest, CopiesRecordsSavesAndFinishes) {
+  from.records = {OldRecord("1"), OldRecord("2")};
+  from.records[1]["Title"] = FakeValue::Str(kerba::Utf8ToCp1251("Ваза"));
+  inputs.ListFrom = inputs.ListForma = inputs.ListKol = true;
+  WriteFile(inputs.PathFrom + "/spiski/forma.txt", "forma");
+
+  EXPECT_EQ(Run(), TRunResult::rrDone);
+
+  ASSERT_EQ(to.records.size(), 2u);
+  EXPECT_EQ(NewRecord(0)["RegN"], FakeValue::Str("1"));
+  EXPECT_EQ(NewRecord(1)["Title"], FakeValue::Str(kerba::Utf8ToCp1251("Ваза")));
+  const std::string newTable = inputs.PathTo + "/Table/delmo3table.d";
+  EXPECT_EQ(to.calls, (Lines{"SetLocation " + inputs.PathTo + "/Table/ delmo3table.d", "Open", "Append", "Post",
+                             "Append", "Post", "SaveToFile " + newTable, "SaveChanges", "CommitChanges", "Close"}));
+  EXPECT_EQ(from.calls,
+            (Lines{"SetLocation " + inputs.PathFrom + "/Table/ delmo2table.d", "Open", "Close"}));
+  EXPECT_EQ(host.log, (Lines{"Каталог скопирован.", "",
+                             "Файл from.txt со списком \"Источник поступления\" отсутствует.", "",
+                             "Список \"Форма поступления\" скопирован.", "",
+                             "Файл kol.txt со списком \"Коллекция\" отсутствует."}));
+  EXPECT_EQ(host.blocks, (std::vector<bool>{false, true}));
+  EXPECT_EQ(host.resets, 1);
+  EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{K::mkInformation, "Работа завершена."}}));
+  EXPECT_EQ(host.focus, std::vector<F>{F::ftCancel});
+  EXPECT_EQ(host.clears, 1);
+}
+
+TEST_F(ConversionRunTest, TablesAreFoundWhateverTheLetterCaseOfTheirNames) {
+  std::filesystem::remove_all(inputs.PathFrom + "/Table");
+  WriteFile(inputs.PathFrom + "/TABLE/Delmo2Table.D", "old table");
+  from.records = {OldRecord("1")};
+  EXPECT_EQ(Run(), TRunResult::rrDone);
+  EXPECT_EQ(from.calls.front(), "SetLocation " + inputs.PathFrom + "/TABLE/ Delmo2Table.D");
+}
+
+TEST_F(ConversionRunTest, NonEmptyNewTableIsLeftUntouched) {
+  from.records = {OldRecord("1")};
+  to.records = {OldRecord("existing")};
+  inputs.ListFrom = true;
+  WriteFile(inputs.PathFrom + "/spiski/from.txt", "list");
+
+  EXPECT_EQ(Run(), TRunResult::rrRefused);
+
+  EXPECT_EQ(host.messages,
+            (std::vector<RecordedMessage>{{K::mkError, "Конечный файл delmo3table.d не должен содержать записей."}}));
+  EXPECT_TRUE(host.focus.empty());
+  EXPECT_EQ(host.blocks, (std::vector<bool>{false, true}));
+  EXPECT_EQ(host.resets, 0);
+  EXPECT_FALSE(to.Called("Append"));
+  EXPECT_FALSE(to.Called("SaveToFile"));
+  EXPECT_TRUE(to.Called("Close"));
+  EXPECT_TRUE(from.Called("Close"));
+  EXPECT_FALSE(Exists(inputs.PathTo + "/spiski"));
+  EXPECT_TRUE(host.log.empty());
+}
+
+TEST_F(ConversionRunTest, OldTableWithoutRecordsWritesNothingButCopiesLists) {
+  inputs.ListKol = true;
+  WriteFile(inputs.PathFrom + "/spiski/kol.txt", "kol");
+  EXPECT_EQ(Run(), TRunResult::rrDone);
+  EXPECT_FALSE(to.Called("SaveToFile"));
+  EXPECT_FALSE(to.Called("SaveChanges"));
+  EXPECT_FALSE(to.Called("CommitChanges"));
+  EXPECT_EQ(host.log, (Lines{"", "Список \"Коллекция\" скопирован."}));
+  EXPECT_EQ(host.messages.back().text, "Работа завершена.");
+}
+
+TEST_F(ConversionRunTest, FieldRules) {
+  const FakeValue keep = FakeValue::Str("appended");
+  const FakeValue null{};
+  const FakeValue empty = FakeValue::Str("");
+  const FakeValue blank = FakeValue::Str(" ");
+  const FakeValue text = FakeValue::Str("text");
+  const FakeValue number = FakeValue::Num(42);
+  // Old value -> value of the new field, for each kind of rule.
+  const struct {
+    const char* field;
+    FakeValue old;
+    FakeValue expected;
+  } cases[] = {
+      {"Title", null, null},        {"Title", empty, empty},      {"Title", text, text},
+      {"Kolvo", null, null},        {"Kolvo", number, number},    {"AppDate", null, null},
+      {"Material", null, keep},     {"Material", empty, keep},    {"Material", blank, blank},
+      {"Material", text, text},     {"Kol", empty, keep},         {"Forma", text, text},
+      {"DAct", null, keep},         {"DAct", number, number},     {"DAct", empty, empty},
+      {"DReg", null, keep},         {"Note", null, keep},         {"Note", empty, empty},
+  };
+  for (const std::string& field : CatalogueFieldNames()) to.defaults[field] = keep;
+  for (const auto& c : cases) {
+    FakeRecord record = OldRecord("1");
+    record[c.field] = c.old;
+    from.records.push_back(record);
+  }
+  EXPECT_EQ(Run(), TRunResult::rrDone);
+  ASSERT_EQ(to.records.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(NewRecord(i)[cases[i].field], cases[i].expected) << cases[i].field << " case " << i;
+    EXPECT_EQ(NewRecord(i)["RegN"], FakeValue::Str("1"));
+    // Fields whose old value is Null and whose rule skips Null keep their defaults.
+    EXPECT_EQ(NewRecord(i)["Tech"], keep);
+    EXPECT_EQ(NewRecord(i)["Img1"], keep);
+  }
+}
+
+TEST_F(ConversionRunTest, EveryTextRuleField) {
+  for (const char* field : {"Material", "Tech", "Razmer", "Mass", "Descr", "Datir", "Sost", "Act", "From",
+                            "Forma", "Kol"}) {
+    FakeRecord present = OldRecord("1");
+    present[field] = FakeValue::Str(field);
+    FakeRecord absent = OldRecord("2");
+    absent[field] = FakeValue::Str("");
+    from.records.push_back(present);
+    from.records.push_back(absent);
+    to.defaults[field] = FakeValue::Str("default");
+  }
+  EXPECT_EQ(Run(), TRunResult::rrDone);
+  size_t i = 0;
+  for (const char* field : {"Material", "Tech", "Razmer", "Mass", "Descr", "Datir", "Sost", "Act", "From",
+                            "Forma", "Kol"}) {
+    EXPECT_EQ(NewRecord(i)[field], FakeValue::Str(field)) << field;
+    EXPECT_EQ(NewRecord(i + 1)[field], FakeValue::Str("default")) << field;
+    i += 2;
+  }
+}
+
+TEST_F(ConversionRunTest, ErrorStopsTheRunWithoutCleanUp) {
+  const struct {
+    const char* name;
+    std::function<void(ConversionRunTest&)> arrange;
+    std::string error;
+  } cases[] = {
+      {"non-text value in a text-rule field",
+       [](ConversionRunTest& t) { t.from.records[1]["Sost"] = FakeValue::Num(5); },
+       "Could not convert variant of type (String) into type (Double)"},
+      {"field missing from the new table",
+       [](ConversionRunTest& t) { t.to.fields.erase(std::find(t.to.fields.begin(), t.to.fields.end(), "Kolvo")); },
+       "Field 'Kolvo' not found"},
+      {"old table cannot be opened",
+       [](ConversionRunTest& t) { t.from.onOpen = [] { throw kerba::Exception("Error opening table: damaged"); }; },
+       "Error opening table: damaged"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost freshHost;
+    FakeConversionTable freshFrom, freshTo;
+    std::swap(host, freshHost);
+    std::swap(from, freshFrom);
+    std::swap(to, freshTo);
+    from.fields = to.fields = CatalogueFieldNames();
+    from.records = {OldRecord("1"), OldRecord("2"), OldRecord("3")};
+    inputs.ListFrom = true;
+    c.arrange(*this);
+    try {
+      Run();
+      FAIL() << "no error";
+    } catch (const kerba::Exception& e) {
+      EXPECT_EQ(e.Message, c.error);
+    }
+    EXPECT_EQ(host.blocks, std::vector<bool>{false});  // the inputs stay disabled
+    EXPECT_FALSE(from.Called("Close"));
+    EXPECT_FALSE(to.Called("Close"));
+    EXPECT_FALSE(to.Called("SaveToFile"));
+    EXPECT_FALSE(to.Called("SaveChanges"));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(Exists(inputs.PathTo + "/spiski"));
+  }
+}
+
+TEST_F(ConversionRunTest, ExportsPicturesAndStoresTheirPaths) {
+  const std::string baseline = MakeJpeg(20, 10, false);
+  const std::string progressive = MakeJpeg(10, 20, true);
+  FakeRecord both = OldRecord("A1");
+  both["Img1"] = FakeValue::Str(baseline);
+  both["Img2"] = FakeValue::Str(progressive);
+  FakeRecord secondOnly = OldRecord("A2");
+  secondOnly["Img2"] = FakeValue::Str(baseline);
+  FakeRecord notJpeg = OldRecord("A3");
+  notJpeg["Img1"] = FakeValue::Str("PNG? no");
+  from.records = {both, secondOnly, notJpeg};
+  to.defaults["Img1"] = FakeValue::Str("default");
+
+  EXPECT_EQ(Run(), TRunResult::rrDone);
+
+  const std::string img = inputs.PathImg;
+  EXPECT_EQ(ReadFile(img + "/A1-1.jpg"), baseline);
+  EXPECT_EQ(ReadFile(img + "/A1-2.jpg"), progressive);
+  EXPECT_EQ(NewRecord(0)["Img1"], FakeValue::Str(img + "/A1-1.jpg"));
+  EXPECT_EQ(NewRecord(0)["Img2"], FakeValue::Str(img + "/A1-2.jpg"));
+
+  EXPECT_FALSE(Exists(img + "/A2-1.jpg"));
+  EXPECT_EQ(ReadFile(img + "/A2-2.jpg"), baseline);
+  EXPECT_EQ(NewRecord(1)["Img1"], FakeValue::Str("default"));
+  EXPECT_EQ(NewRecord(1)["Img2"], FakeValue::Str(img + "/A2-2.jpg"));
+
+  // Not a picture: no file, but the path is stored all the same.
+  EXPECT_FALSE(Exists(img + "/A3-1.jpg"));
+  EXPECT_EQ(NewRecord(2)["Img1"], FakeValue::Str(img + "/A3-1.jpg"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(img), {}), 3);
+}
+
+TEST_F(ConversionRunTest, SameRegNumberTwiceKeepsTheLaterPicture) {
+  const std::string first = MakeJpeg(8, 8, false);
+  const std::string second = MakeJpeg(16, 16, true);
+  FakeRecord a = OldRecord("5");
+  a["Img1"] = FakeValue::Str(first);
+  FakeRecord b = OldRecord("5");
+  b["Img1"] = FakeValue::Str(second);
+  from.records = {a, b};
+  EXPECT_EQ(Run(), TRunResult::rrDone);
+  EXPECT_EQ(ReadFile(inputs.PathImg + "/5-1.jpg"), second);
+}
+
+TEST_F(ConversionRunTest, CyrillicRegNumberNamesAUtf8FileAndStoresCodePageText) {
+  FakeRecord record = OldRecord(kerba::Utf8ToCp1251("КП-12"));
+  record["Img1"] = FakeValue::Str(MakeJpeg(8, 8, false));
+  from.records = {record};
+  EXPECT_EQ(Run(), TRunResult::rrDone);
+  EXPECT_TRUE(Exists(inputs.PathImg + "/КП-12-1.jpg"));
+  EXPECT_EQ(NewRecord(0)["Img1"], FakeValue::Str(kerba::Utf8ToCp1251(inputs.PathImg + "/КП-12-1.jpg")));
+}
+
+TEST_F(ConversionRunTest, PictureThatCannotBeWrittenStopsTheRun) {
+  const std::string jpeg = MakeJpeg(8, 8, false);
+  const struct {
+    const char* name;
+    FakeValue regN;
+    std::string error;
+  } cases[] = {
+      {"RegN with a slash", FakeValue::Str("../up"),
+       "Cannot create file \"" + inputs.PathImg + "/../up-1.jpg\". The file name is not valid"},
+      {"RegN that is Null", FakeValue{}, "Could not convert variant of type (Null) into type (String)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeConversionTable freshFrom, freshTo;
+    std::swap(from, freshFrom);
+    std::swap(to, freshTo);
+    from.fields = to.fields = CatalogueFieldNames();
+    FakeRecord record = OldRecord("");
+    record["RegN"] = c.regN;
+    record["Img1"] = FakeValue::Str(jpeg);
+    from.records = {OldRecord("ok"), record};
+    try {
+      Run();
+      FAIL() << "no error";
+    } catch (const kerba::Exception& e) {
+      EXPECT_EQ(e.Message, c.error);
+    }
+    EXPECT_FALSE(to.Called("SaveToFile"));
+    EXPECT_FALSE(Exists(dir / "up-1.jpg"));
+  }
+}
+
+TEST_F(ConversionRunTest, TheEngineAsksAndTellsThroughTheHostDuringTheRun) {
+  std::string given;
+  from.onOpen = [&] {
+    std::string password = kerba::Utf8ToCp1251("прежний");
+    ASSERT_TRUE(kerba::UiHooks().AskPassword("delmo2table.d", password));
+    given = password;
+    kerba::UiHooks().ShowMessage("Password is invalid. Try again");
+  };
+  host.passwordAnswers = {"Пароль"};
+  EXPECT_EQ(Run(), TRunResult::rrDone);
+  EXPECT_EQ(given, kerba::Utf8ToCp1251("Пароль"));
+  EXPECT_EQ(host.messages.front(), (RecordedMessage{K::mkPlain, "Password is invalid. Try again"}));
+  // Outside a run the engine's hooks are what they were.
+  std::string password;
+  EXPECT_FALSE(kerba::UiHooks().AskPassword("t", password));
+}
+
+}  // namespace
+}  // namespace kavri::test

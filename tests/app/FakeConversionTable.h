@@ -1,0 +1,137 @@
+// A table of the tests' own behind the conversion run's table interface:
+// records are maps from field name to value, values are Null, text or a
+// number. It records the operations the run makes, so that the tests can tell
+// what was opened, written and closed.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ConversionTable.h"
+#include "platform/Exceptions.h"
+
+namespace kavri::test {
+
+struct FakeValue {
+  enum Kind { Null, Text, Number };
+  Kind kind = Null;
+  std::string text;  // code page 1251 for Text, decimal digits for Number
+
+  static FakeValue Str(std::string t) { return {Text, std::move(t)}; }
+  static FakeValue Num(long n) { return {Number, std::to_string(n)}; }
+  bool operator==(const FakeValue&) const = default;
+};
+
+class FakeFieldValue : public TFieldValue {
+ public:
+  explicit FakeFieldValue(FakeValue v) : value(std::move(v)) {}
+  bool IsNull() const override { return value.kind == FakeValue::Null; }
+  bool EqualsEmptyText() const override {
+    if (value.kind == FakeValue::Number)
+      throw kerba::Exception("Could not convert variant of type (String) into type (Double)");
+    return value.kind == FakeValue::Text && value.text.empty();
+  }
+  std::string AsText() const override {
+    if (value.kind == FakeValue::Null)
+      throw kerba::Exception("Could not convert variant of type (Null) into type (String)");
+    return value.text;
+  }
+  FakeValue value;
+};
+
+using FakeRecord = std::map<std::string, FakeValue>;
+
+class FakeConversionTable : public TConversionTable {
+ public:
+  // The fields every record has; a name outside it is "not found".
+  std::vector<std::string> fields;
+  std::vector<FakeRecord> records;
+  // Values a newly appended record starts with (the new table's defaults).
+  FakeRecord defaults;
+  // Called on Open (for example to ask for a password); may throw.
+  std::function<void()> onOpen;
+
+  std::vector<std::string> calls;  // "SetLocation folder name", "Open", "Close", "SaveToFile path", ...
+  bool open = false;
+  std::optional<size_t> appended;  // the record being appended
+  size_t current = 0;
+
+  void SetLocation(const std::string& folder, const std::string& fileName) override {
+    calls.push_back("SetLocation " + folder + " " + fileName);
+  }
+  void Open() override {
+    calls.push_back("Open");
+    if (onOpen) onOpen();
+    open = true;
+    current = 0;
+  }
+  void Close() override {
+    calls.push_back("Close");
+    open = false;
+    appended.reset();
+  }
+  bool IsEmpty() override { return records.empty(); }
+  void First() override { current = 0; }
+  bool Eof() override { return current >= records.size(); }
+  void Next() override { ++current; }
+  void Append() override {
+    calls.push_back("Append");
+    FakeRecord record;
+    for (const std::string& field : fields) record[field] = defaults.count(field) ? defaults[field] : FakeValue{};
+    records.push_back(record);
+    appended = records.size() - 1;
+  }
+  void Post() override {
+    calls.push_back("Post");
+    appended.reset();
+  }
+  std::unique_ptr<TFieldValue> GetValue(const std::string& field) override {
+    return std::make_unique<FakeFieldValue>(Field(Current(), field));
+  }
+  void SetValue(const std::string& field, const TFieldValue& value) override {
+    Field(Target(), field) = dynamic_cast<const FakeFieldValue&>(value).value;
+  }
+  void SetText(const std::string& field, const std::string& text) override {
+    Field(Target(), field) = FakeValue::Str(text);
+  }
+  std::string ReadBlob(const std::string& field) override {
+    const FakeValue& value = Field(Current(), field);
+    return value.kind == FakeValue::Text ? value.text : std::string();
+  }
+  void SaveToFile(const std::string& path) override { calls.push_back("SaveToFile " + path); }
+  void SaveChanges() override { calls.push_back("SaveChanges"); }
+  void CommitChanges() override { calls.push_back("CommitChanges"); }
+
+  bool Called(const std::string& call) const {
+    for (const std::string& c : calls)
+      if (c == call || c.rfind(call + " ", 0) == 0) return true;
+    return false;
+  }
+
+ private:
+  FakeRecord& Current() {
+    if (!open || current >= records.size()) throw kerba::Exception("No current record");
+    return records[current];
+  }
+  FakeRecord& Target() {
+    if (!appended) throw kerba::Exception("Dataset not in edit or insert mode");
+    return records[*appended];
+  }
+  static FakeValue& Field(FakeRecord& record, const std::string& field) {
+    const auto it = record.find(field);
+    if (it == record.end()) throw kerba::Exception("Field '" + field + "' not found");
+    return it->second;
+  }
+};
+
+// The catalogue's fields as both Kavri tables have them.
+inline std::vector<std::string> CatalogueFieldNames() {
+  return {"RegN", "Title", "Material", "Tech", "Razmer", "Mass", "Descr", "Datir", "Sost", "Act", "DAct",
+          "From", "Forma", "DReg", "Kol", "Kolvo", "Note", "AppDate", "Img1", "Img2"};
+}
+
+}  // namespace kavri::test

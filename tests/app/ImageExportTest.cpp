@@ -1,0 +1,81 @@
+#include "ImageExport.h"
+
+#include <gtest/gtest.h>
+
+#include "JpegSamples.h"
+#include "TestFiles.h"
+#include "platform/Cp1251.h"
+
+namespace kavri::test {
+namespace {
+
+bool Export(const TImageFileName& name, const std::string& bytes) {
+  return ExportImage(name, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+TEST(ImageFileName, IsFolderRegNumberAndPictureNumber) {
+  const TImageFileName name = ImageFileName("/data/img", "A-17", 2);
+  EXPECT_EQ(name.FilePath, "/data/img/A-17-2.jpg");
+  EXPECT_EQ(name.StoredPath, "/data/img/A-17-2.jpg");
+  EXPECT_TRUE(name.Valid);
+}
+
+TEST(ImageFileName, FileNameIsUtf8AndStoredPathCodePage1251) {
+  const std::string regN = kerba::Utf8ToCp1251("Инв-5");
+  const TImageFileName name = ImageFileName("/data/Картинки", regN, 1);
+  EXPECT_EQ(name.FilePath, "/data/Картинки/Инв-5-1.jpg");
+  EXPECT_EQ(name.StoredPath, kerba::Utf8ToCp1251("/data/Картинки/Инв-5-1.jpg"));
+}
+
+TEST(ImageFileName, RegNumberThatCannotBeAFileNameIsNotValid) {
+  for (const std::string& regN : std::vector<std::string>{"a/b", "/", "..", ".", std::string("a\0b", 3), "../x"})
+    EXPECT_FALSE(ImageFileName("/img", regN, 1).Valid) << regN;
+  for (const std::string& regN : std::vector<std::string>{"", "...", "a.b", "a\\b", " "}) EXPECT_TRUE(ImageFileName("/img", regN, 1).Valid) << regN;
+}
+
+TEST(ExportImage, WritesAcceptedPictureByteForByteAndReplacesOldFile) {
+  TempDir dir;
+  const TImageFileName name = ImageFileName(dir.Path(), "7", 1);
+  WriteFile(name.FilePath, std::string(100000, 'x'));
+  for (bool progressive : {false, true}) {
+    const std::string jpeg = MakeJpeg(40, 30, progressive);
+    EXPECT_TRUE(Export(name, jpeg));
+    EXPECT_EQ(ReadFile(name.FilePath), jpeg);
+  }
+}
+
+TEST(ExportImage, SkipsBytesThatAreNotJpeg) {
+  TempDir dir;
+  const TImageFileName name = ImageFileName(dir.Path(), "7", 1);
+  EXPECT_FALSE(Export(name, "GIF89a..."));
+  EXPECT_FALSE(Exists(name.FilePath));
+  // Not being a picture wins over a name that could not be written.
+  EXPECT_FALSE(Export(ImageFileName(dir.Path(), "../7", 1), "GIF89a..."));
+}
+
+TEST(ExportImage, RefusesRegNumberOutsideTheFolder) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "img");
+  const TImageFileName name = ImageFileName(dir / "img", "../escape", 1);
+  try {
+    Export(name, MakeJpeg(8, 8, false));
+    FAIL() << "no error";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message, "Cannot create file \"" + dir / "img/../escape-1.jpg" + "\". The file name is not valid");
+  }
+  EXPECT_FALSE(Exists(dir / "escape-1.jpg"));
+}
+
+TEST(ExportImage, MissingFolderIsCannotCreateFile) {
+  TempDir dir;
+  const TImageFileName name = ImageFileName(dir / "missing", "7", 2);
+  try {
+    Export(name, MakeJpeg(8, 8, false));
+    FAIL() << "no error";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message, "Cannot create file \"" + dir / "missing/7-2.jpg" + "\". No such file or directory");
+  }
+}
+
+}  // namespace
+}  // namespace kavri::test

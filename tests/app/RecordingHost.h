@@ -1,0 +1,50 @@
+// A conversion host that records everything the run asks of it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ConversionHost.h"
+
+namespace kavri::test {
+
+struct RecordedMessage {
+  TMessageKind kind;
+  std::string text;
+  bool operator==(const RecordedMessage&) const = default;
+};
+
+class RecordingHost : public TConversionHost {
+ public:
+  std::vector<std::string> log;
+  std::vector<RecordedMessage> messages;
+  std::vector<TFocusTarget> focus;
+  std::vector<bool> blocks;  // the values Block was called with, in order
+  int clears = 0;
+  int resets = 0;
+  std::vector<std::string> replaceQuestions;
+  bool replaceAnswer = true;
+  std::vector<std::string> passwordAnswers;  // given in turn; then the user cancels
+  int passwordQuestions = 0;
+
+  void ClearLog() override {
+    ++clears;
+    log.clear();
+  }
+  void AppendLog(const std::string& line) override { log.push_back(line); }
+  void ShowMessage(TMessageKind kind, const std::string& text) override { messages.push_back({kind, text}); }
+  void MoveFocus(TFocusTarget target) override { focus.push_back(target); }
+  void Block(bool enabled) override { blocks.push_back(enabled); }
+  void ResetInputs() override { ++resets; }
+  bool AskReplaceFile(const std::string& path) override {
+    replaceQuestions.push_back(path);
+    return replaceAnswer;
+  }
+  bool AskPassword(const std::string&, std::string& password) override {
+    if (passwordQuestions >= static_cast<int>(passwordAnswers.size())) return false;
+    password = passwordAnswers[passwordQuestions++];
+    return true;
+  }
+};
+
+}  // namespace kavri::test

@@ -1,0 +1,419 @@
+#include "delmoconv2xto3xU.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <optional>
+
+#include "FakeConversionTable.h"
+#include "KavriApplication.h"
+#include "PasswordDialog.h"
+#include "RecordingMessageBoxes.h"
+#include "TestFiles.h"
+#include "platform/UiHooks.h"
+
+namespace kavri::test {
+namespace {
+
+const QString kError = QStringLiteral("Ошибка");
+const QString kMessage = QStringLiteral("Сообщение");
+const QString kAppTitle = QStringLiteral("Kavri converter v1 to v2.x");
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() {
+    auto fromTable = std::make_unique<FakeConversionTable>();
+    auto toTable = std::make_unique<FakeConversionTable>();
+    from = fromTable.get();
+    to = toTable.get();
+    from->fields = to->fields = CatalogueFieldNames();
+    window.emplace(std::move(fromTable), std::move(toTable));
+    window->BrowseFolderDialog.Hook = [this](const QString& title, QString& folder) {
+      titles.push_back(title);
+      if (!browseAnswer) return false;
+      folder = *browseAnswer;
+      return true;
+    };
+  }
+  ~WindowTest() override {
+    window.reset();
+    kerba::ResetUiHooks();
+  }
+
+  void Show() {
+    window->show();
+    QApplication::setActiveWindow(&*window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+  }
+  // A key as the user presses it: to the focused control, or the window.
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target != nullptr ? target : &*window, key, modifiers);
+  }
+  QWidget* Focus() const { return QApplication::focusWidget(); }
+  // Three installation folders with their tables, as a real run needs them.
+  void MakeInstallations() {
+    WriteFile(dir / "old/Table/delmo2table.d", "old");
+    WriteFile(dir / "new/Table/delmo3table.d", "new");
+    std::filesystem::create_directories(dir / "img");
+    window->pathFrom->setText(QString::fromStdString(dir / "old"));
+    window->pathImg->setText(QString::fromStdString(dir / "img"));
+    window->pathTo->setText(QString::fromStdString(dir / "new"));
+  }
+  std::vector<QWidget*> Inputs() const {
+    const TfmMain& w = *window;
+    return {w.pathFrom, w.bFrom,  w.pathImg, w.bImg,     w.pathTo, w.bTo,    w.chbFrom,
+            w.chbForma, w.chbKol, w.bCheck,  w.bUncheck, w.bOK,    w.bCancel};
+  }
+  QStringList Log() const { return window->mmDone->toPlainText().split('\n'); }
+
+  TempDir dir;
+  RecordingMessageBoxes boxes;
+  FakeConversionTable* from;
+  FakeConversionTable* to;
+  std::optional<TfmMain> window;
+  std::vector<QString> titles;
+  std::optional<QString> browseAnswer;
+};
+
+TEST_F(WindowTest, WindowAndControlsAsDescribed) {
+  TfmMain& w = *window;
+  EXPECT_EQ(w.objectName(), "fmMain");
+  EXPECT_EQ(w.windowTitle(), "Kavri converter v2.x to v3.x");
+  EXPECT_EQ(w.size(), QSize(609, 449));
+  EXPECT_EQ(w.minimumSize(), w.maximumSize());
+  EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(w.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(w.font().family(), "MS Sans Serif");
+  EXPECT_EQ(w.font().pixelSize(), 11);
+  EXPECT_FALSE(w.font().bold());
+
+  const QColor navy(0, 0, 128);
+  const struct {
+    QWidget* widget;
+    QWidget* parent;
+    QRect place;
+    QString text;
+  } controls[] = {
+      {w.lbFrom, &w, {8, 136, 264, 13}, "Каталог программы Kavri v2.x"},
+      {w.lbTo, &w, {8, 248, 264, 13}, "Каталог программы Kavri v3.x"},
+      {w.Bevel1, &w, {352, 0, 2, 449}, ""},
+      {w.lbImg1, &w, {8, 184, 230, 13}, "Каталог для сохранения изображений"},
+      {w.lbImg2, &w, {8, 200, 230, 13}, "из программы Kavri v2.x"},
+      {w.pathFrom, &w, {24, 154, 233, 21}, ""},
+      {w.bFrom, &w, {264, 152, 83, 25}, "Выбрать"},
+      {w.pathTo, &w, {24, 266, 233, 21}, ""},
+      {w.bTo, &w, {262, 264, 83, 25}, "Выбрать"},
+      {w.gbLists, &w, {8, 296, 337, 105}, " Копировать списки "},
+      {w.chbFrom, w.gbLists, {16, 24, 158, 17}, "Источник поступления"},
+      {w.chbForma, w.gbLists, {16, 40, 144, 17}, "Форма поступления"},
+      {w.chbKol, w.gbLists, {200, 24, 87, 17}, "Коллекция"},
+      {w.bCheck, w.gbLists, {14, 64, 99, 25}, "Выбрать все"},
+      {w.bUncheck, w.gbLists, {126, 64, 99, 25}, "Сбросить все"},
+      {w.bOK, &w, {126, 416, 83, 25}, "OK"},
+      {w.bCancel, &w, {224, 416, 121, 25}, "Отмена / Выход"},
+      {w.Memo, &w, {8, 8, 337, 113}, ""},
+      {w.mmDone, &w, {360, 8, 241, 433}, ""},
+      {w.pathImg, &w, {24, 218, 233, 21}, ""},
+      {w.bImg, &w, {262, 216, 83, 25}, "Выбрать"},
+  };
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.widget->metaObject()->className() + (" " + c.text.toStdString()));
+    EXPECT_EQ(c.widget->parentWidget(), c.parent);
+    EXPECT_EQ(c.widget->geometry(), c.place);
+    if (auto* label = qobject_cast<QLabel*>(c.widget)) {
+      EXPECT_EQ(label->text(), c.text);
+      EXPECT_TRUE(label->font().bold());
+      EXPECT_EQ(label->palette().color(QPalette::WindowText), navy);
+    } else if (auto* box = qobject_cast<QCheckBox*>(c.widget)) {
+      EXPECT_EQ(box->text(), c.text);
+      EXPECT_TRUE(box->font().bold());
+      EXPECT_EQ(box->palette().color(QPalette::WindowText), QColor(Qt::black));
+      EXPECT_FALSE(box->isChecked());
+    } else if (auto* button = qobject_cast<QPushButton*>(c.widget)) {
+      EXPECT_EQ(button->text(), c.text);
+      EXPECT_TRUE(button->font().bold());
+      EXPECT_FALSE(button->isDefault());
+      EXPECT_FALSE(button->autoDefault());
+    } else if (auto* edit = qobject_cast<QLineEdit*>(c.widget)) {
+      EXPECT_TRUE(edit->isReadOnly());
+      EXPECT_TRUE(edit->text().isEmpty());
+    }
+  }
+  EXPECT_EQ(w.gbLists->title(), " Копировать списки ");
+  EXPECT_TRUE(w.gbLists->font().bold());
+  EXPECT_EQ(w.gbLists->palette().color(QPalette::WindowText), navy);
+  EXPECT_EQ(w.Bevel1->frameShape(), QFrame::VLine);
+
+  for (QPushButton* browse : {w.bFrom, w.bImg, w.bTo}) EXPECT_EQ(browse->toolTip(), "Укажите каталог");
+  for (QPushButton* plain : {w.bCheck, w.bUncheck, w.bOK, w.bCancel}) EXPECT_TRUE(plain->toolTip().isEmpty());
+
+  EXPECT_TRUE(w.Memo->isReadOnly());
+  EXPECT_EQ(w.Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(w.Memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  const QStringList memoLines = {"Эта программа скопирует информацию из файла",
+                                 "delmo2table.d",
+                                 "базы данных программы Kavri v2.x в файл",
+                                 "delmo3table.d",
+                                 "базы данных программы Kavri v3.x.",
+                                 "( изображения будут сохранены отдельно ! )",
+                                 "",
+                                 "А также скопирует выбранные Вами списки."};
+  EXPECT_EQ(w.Memo->toPlainText().split('\n'), memoLines);
+  for (QTextBlock block = w.Memo->document()->begin(); block.isValid(); block = block.next())
+    EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  EXPECT_EQ(w.Memo->palette().color(QPalette::Base), w.palette().color(QPalette::Button));
+  EXPECT_TRUE(w.mmDone->isReadOnly());
+  EXPECT_EQ(w.mmDone->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(w.BrowseFolderDialog.Title, "Выберите каталог");
+}
+
+TEST_F(WindowTest, ShowingClearsTheInstallationPathsAndTheLogAndFocusesBrowse) {
+  window->pathFrom->setText("/a");
+  window->pathImg->setText("/img");
+  window->pathTo->setText("/c");
+  window->mmDone->setPlainText("old log");
+  Show();
+  EXPECT_TRUE(window->pathFrom->text().isEmpty());
+  EXPECT_TRUE(window->pathTo->text().isEmpty());
+  EXPECT_EQ(window->pathImg->text(), "/img");
+  EXPECT_TRUE(window->mmDone->toPlainText().isEmpty());
+  EXPECT_EQ(Focus(), window->bFrom);
+  for (QCheckBox* box : {window->chbFrom, window->chbForma, window->chbKol}) EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(WindowTest, TabOrder) {
+  Show();
+  TfmMain& w = *window;
+  const std::vector<QWidget*> order = {w.Memo,  w.pathFrom, w.bFrom,    w.pathImg, w.bImg,
+                                       w.pathTo, w.bTo,     w.chbFrom,  w.chbForma, w.chbKol,
+                                       w.bCheck, w.bUncheck, w.bOK,     w.bCancel, w.mmDone, w.Memo};
+  w.Memo->setFocus();
+  for (size_t i = 1; i < order.size(); ++i) {
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(Focus(), order[i]) << "after " << order[i - 1]->metaObject()->className() << " #" << i - 1;
+  }
+}
+
+TEST_F(WindowTest, BrowseFillsThePathAndMovesTheFocus) {
+  Show();
+  TfmMain& w = *window;
+  const struct {
+    QPushButton* button;
+    const char* title;
+    QLineEdit* target;
+    QWidget* focusOnChoice;
+  } cases[] = {
+      {w.bFrom, "Выберите каталог программы Kavri v2.x.", w.pathFrom, w.bTo},
+      {w.bImg, "Выберите каталог для сохранения изображений", w.pathImg, w.bTo},
+      {w.bTo, "Выберите каталог программы Kavri v3.x.", w.pathTo, w.chbFrom},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    titles.clear();
+    browseAnswer = "/chosen/Папка";
+    w.mmDone->setPlainText("log of an earlier run");
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    EXPECT_EQ(titles, std::vector<QString>{c.title});
+    EXPECT_EQ(w.BrowseFolderDialog.Title, c.title);
+    EXPECT_EQ(c.target->text(), "/chosen/Папка");
+    EXPECT_EQ(Focus(), c.focusOnChoice);
+
+    // Cancel: the path stays, the log is cleared all the same, the focus goes back.
+    browseAnswer.reset();
+    w.mmDone->setPlainText("log of an earlier run");
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    EXPECT_EQ(c.target->text(), "/chosen/Папка");
+    EXPECT_TRUE(w.mmDone->toPlainText().isEmpty());
+    EXPECT_EQ(Focus(), c.button);
+  }
+}
+
+TEST_F(WindowTest, CheckAndUncheckAllLists) {
+  Show();
+  TfmMain& w = *window;
+  w.chbForma->setChecked(true);
+  QTest::mouseClick(w.bCheck, Qt::LeftButton);
+  for (QCheckBox* box : {w.chbFrom, w.chbForma, w.chbKol}) EXPECT_TRUE(box->isChecked());
+  QTest::mouseClick(w.bCheck, Qt::LeftButton);
+  for (QCheckBox* box : {w.chbFrom, w.chbForma, w.chbKol}) EXPECT_TRUE(box->isChecked());
+  w.chbKol->setChecked(false);
+  QTest::mouseClick(w.bUncheck, Qt::LeftButton);
+  for (QCheckBox* box : {w.chbFrom, w.chbForma, w.chbKol}) EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(WindowTest, BlockDisablesTheThirteenInputsOnly) {
+  Show();
+  TfmMain& w = *window;
+  w.Block(false);
+  for (QWidget* input : Inputs()) EXPECT_FALSE(input->isEnabled()) << input->metaObject()->className();
+  for (QWidget* other : std::initializer_list<QWidget*>{w.gbLists, w.Memo, w.mmDone, w.lbFrom, w.lbTo, w.lbImg1,
+                                                        w.lbImg2})
+    EXPECT_TRUE(other->isEnabled()) << other->metaObject()->className();
+  w.Block(true);
+  for (QWidget* input : Inputs()) EXPECT_TRUE(input->isEnabled());
+}
+
+TEST_F(WindowTest, EnterRunsTheConversionFromAnyControlWithAnyModifier) {
+  Show();
+  TfmMain& w = *window;
+  const ShownBox noFrom{kError, "Не указан каталог программы Kavri v2.x.", TBoxIcon::biError};
+  size_t expected = 0;
+  for (QWidget* control : std::initializer_list<QWidget*>{w.Memo, w.pathImg, w.chbKol, w.bCancel, w.mmDone}) {
+    for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
+      control->setFocus();
+      Press(Qt::Key_Return, modifiers);
+      ASSERT_EQ(boxes.shown.size(), ++expected);
+      EXPECT_EQ(boxes.shown.back(), noFrom);
+      EXPECT_EQ(Focus(), w.bFrom);
+    }
+  }
+  Press(Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(boxes.shown.size(), expected + 1);
+  EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(WindowTest, EscapeClosesAlsoWhileTheInputsAreDisabled) {
+  Show();
+  window->Block(false);
+  Press(Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowTest, CancelButtonCloses) {
+  Show();
+  QTest::mouseClick(window->bCancel, Qt::LeftButton);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowTest, MessageBoxesOfTheChecks) {
+  Show();
+  TfmMain& w = *window;
+  MakeInstallations();
+  const QString old = w.pathFrom->text(), img = w.pathImg->text(), newer = w.pathTo->text();
+  const struct {
+    QString from, img, to;
+    const char* text;
+    QWidget* focus;
+  } cases[] = {
+      {"", "", "", "Не указан каталог программы Kavri v2.x.", w.bFrom},
+      {old, "", newer, "Не указан каталог для сохранения изображений.", w.bImg},
+      {old, img, "", "Не указан каталог программы Kavri v3.x.", w.bTo},
+      {newer, img, newer, "Неверно указан каталог программы Kavri v2.x.", w.bFrom},
+      {old, img, old, "Неверно указан каталог программы Kavri v3.x.", w.bTo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    boxes.shown.clear();
+    w.pathFrom->setText(c.from);
+    w.pathImg->setText(c.img);
+    w.pathTo->setText(c.to);
+    w.bCancel->setFocus();
+    QTest::mouseClick(w.bOK, Qt::LeftButton);
+    EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{kError, c.text, TBoxIcon::biError}}));
+    EXPECT_EQ(Focus(), c.focus);
+    for (QWidget* input : Inputs()) EXPECT_TRUE(input->isEnabled());
+  }
+}
+
+TEST_F(WindowTest, FinishedRunLeavesTheWindowReadyForTheNext) {
+  Show();
+  TfmMain& w = *window;
+  MakeInstallations();
+  FakeRecord record;
+  for (const std::string& field : CatalogueFieldNames()) record[field] = FakeValue{};
+  record["RegN"] = FakeValue::Str("1");
+  record["Img1"] = record["Img2"] = FakeValue::Str("");
+  from->records = {record};
+  WriteFile(dir / "old/spiski/kol.txt", "kol");
+  WriteFile(dir / "new/spiski/kol.txt", "older kol");
+  w.chbKol->setChecked(true);
+  w.chbFrom->setChecked(true);
+  boxes.answer = false;
+
+  Press(Qt::Key_Return);
+
+  EXPECT_EQ(boxes.asked.size(), 1u);
+  EXPECT_EQ(boxes.asked[0].caption, "Подтверждение замены файла");
+  EXPECT_TRUE(boxes.asked[0].text.contains(QString::fromStdString(dir / "new/spiski/kol.txt")));
+  EXPECT_EQ(ReadFile(dir / "new/spiski/kol.txt"), "older kol");
+  EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{kMessage, "Работа завершена.", TBoxIcon::biInformation}}));
+  EXPECT_EQ(Log(), (QStringList{"Каталог скопирован.", "",
+                                "Файл from.txt со списком \"Источник поступления\" отсутствует.", "",
+                                "Список \"Коллекция\" скопирован."}));
+  EXPECT_EQ(Focus(), w.bCancel);
+  EXPECT_TRUE(w.pathFrom->text().isEmpty());
+  EXPECT_TRUE(w.pathTo->text().isEmpty());
+  EXPECT_EQ(w.pathImg->text(), QString::fromStdString(dir / "img"));
+  for (QCheckBox* box : {w.chbFrom, w.chbForma, w.chbKol}) EXPECT_FALSE(box->isChecked());
+  for (QWidget* input : Inputs()) EXPECT_TRUE(input->isEnabled());
+  EXPECT_EQ(to->records.size(), 1u);
+}
+
+TEST_F(WindowTest, NonEmptyNewTableIsReportedAndTheWindowEnabledAgain) {
+  Show();
+  MakeInstallations();
+  to->records = {FakeRecord{}};
+  QTest::mouseClick(window->bOK, Qt::LeftButton);
+  EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{kError, "Конечный файл delmo3table.d не должен содержать записей.",
+                                                  TBoxIcon::biError}}));
+  for (QWidget* input : Inputs()) EXPECT_TRUE(input->isEnabled());
+  EXPECT_FALSE(window->pathFrom->text().isEmpty());
+  EXPECT_TRUE(to->Called("Close"));
+}
+
+TEST_F(WindowTest, ErrorOfTheRunGoesToTheGeneralErrorBoxAndTheWindowStaysUsable) {
+  Show();
+  MakeInstallations();
+  from->onOpen = [] { throw kerba::Exception("Error opening table: Invalid password. Table cannot be open"); };
+  Press(Qt::Key_Return);
+  const ShownBox errorBox{kAppTitle, "Error opening table: Invalid password. Table cannot be open", TBoxIcon::biError};
+  EXPECT_EQ(boxes.shown, std::vector<ShownBox>{errorBox});
+  for (QWidget* input : Inputs()) EXPECT_FALSE(input->isEnabled());
+
+  // Enter starts the run again with the folders still filled in.
+  Press(Qt::Key_Return);
+  EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{errorBox, errorBox}));
+  Press(Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+}
+
+// An object whose event handler fails, as a handler of the program might.
+class FailingObject : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::User) throw kerba::Exception("Stream write error");
+    return QObject::event(e);
+  }
+};
+
+TEST_F(WindowTest, ApplicationShowsErrorsThatEscapeEventHandlers) {
+  FailingObject failing;
+  QEvent event(QEvent::User);
+  QCoreApplication::sendEvent(&failing, &event);
+  EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{kAppTitle, "Stream write error", TBoxIcon::biError}}));
+}
+
+TEST_F(WindowTest, SilentAbortShowsNothing) {
+  RunHandler([] { throw kerba::EAbort(); });
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(WindowTest, EngineMessagesUseTheApplicationsTitle) {
+  InstallQtUiHooks();
+  kerba::UiHooks().ShowMessage("Password is invalid. Try again");
+  EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{kAppTitle, "Password is invalid. Try again", TBoxIcon::biNone}}));
+}
+
+}  // namespace
+}  // namespace kavri::test
