@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "components/KerbaConst.h"
+#include "components/KerbaDatabase.h"
 #include "platform/Cp1251.h"
 #include "platform/UiHooks.h"
 
@@ -12,6 +13,10 @@ namespace {
 
 constexpr int kDefaultRetryCount = 3;
 
+// The engine-wide instance once made, and whether it has ended.
+TKerbaSession* gEngineSession = nullptr;
+bool gEngineSessionEnded = false;
+
 bool OrdersBefore(const std::string& a, std::string_view b) {
   return CompareTextIgnoreCase(a, b) < 0;
 }
@@ -19,13 +24,47 @@ bool OrdersBefore(const std::string& a, std::string_view b) {
 }  // namespace
 
 TKerbaSession::TKerbaSession() {
+  // The hooks are made first so that they outlive the session: its end may
+  // still close tables, which report through them.
+  UiHooks();
   // While the session exists, every record store finds passwords through it.
   PasswordCheckHook() = [this](TKerbaCheckBlock& block, std::string& password) {
     return CheckPassword(block, password);
   };
 }
 
-TKerbaSession::~TKerbaSession() { ResetPasswordCheckHook(); }
+TKerbaSession::~TKerbaSession() {
+  DestroyDatabases();
+  ResetPasswordCheckHook();
+  if (this == gEngineSession) {
+    gEngineSession = nullptr;
+    gEngineSessionEnded = true;
+  }
+}
+
+// ---- Databases ----
+
+void TKerbaSession::RegisterDatabase(TKerbaDatabase* database) {
+  if (database != nullptr && std::find(databases_.begin(), databases_.end(), database) == databases_.end())
+    databases_.push_back(database);
+}
+
+void TKerbaSession::UnregisterDatabase(TKerbaDatabase* database) {
+  databases_.erase(std::remove(databases_.begin(), databases_.end(), database), databases_.end());
+}
+
+void TKerbaSession::DestroyDatabases() {
+  // A copy: each database leaves the list as it is destroyed. Only a database
+  // made by `new` can be deleted here; any other belongs to an object that
+  // ends it itself.
+  const std::vector<TKerbaDatabase*> databases = databases_;
+  for (auto it = databases.rbegin(); it != databases.rend(); ++it) {
+    if (std::find(databases_.begin(), databases_.end(), *it) == databases_.end()) continue;
+    if ((*it)->HeapAllocated()) delete *it;
+  }
+}
+
+// ---- Passwords ----
 
 void TKerbaSession::AddPassword(std::string_view password) {
   if (password.empty()) return;
@@ -51,7 +90,7 @@ bool TKerbaSession::TryPassword(TKerbaCheckBlock& block, std::string& password,
 bool TKerbaSession::AskPassword(std::string& password) {
   if (OnPassword) return OnPassword(password);
   const auto& ask = UiHooks().AskPassword;
-  return ask ? ask(std::string(), password) : false;
+  return ask ? ask(PasswordSubject, password) : false;
 }
 
 bool TKerbaSession::CheckPassword(TKerbaCheckBlock& block, std::string& password) {
@@ -83,8 +122,11 @@ bool TKerbaSession::CheckPassword(TKerbaCheckBlock& block, std::string& password
 
 TKerbaSession& EngineSession() {
   static TKerbaSession session;
+  gEngineSession = &session;
   return session;
 }
+
+TKerbaSession* LiveEngineSession() { return gEngineSessionEnded ? nullptr : &EngineSession(); }
 
 namespace {
 // The session exists from program start, before any component, as the engine's

@@ -1,10 +1,16 @@
 // TKerbaSession: the one engine-wide object, EngineSession().
 //
-// It owns the engine's cipher object, remembers the passwords that opened or
-// protected tables during the run, and finds the password of a protected table
-// when its image is read: the table's own password, then the remembered ones,
-// then the user, asked through the platform's UI hooks (or OnPassword).
-// While it exists it is the password check of every record store.
+// It knows every database component, owns the engine's cipher object,
+// remembers the passwords that opened or protected tables during the run, and
+// finds the password of a protected table when its image is read: the table's
+// own password, then the remembered ones, then the user, asked through the
+// platform's UI hooks (or OnPassword). While it exists it is the password
+// check of every record store.
+//
+// It exists from program start, before any component, to the program's end.
+// It does not own the database components, but when it ends it destroys those
+// still in existence that were made by a plain `new` (a database on the stack,
+// in static storage or inside another object is never deleted by it).
 #pragma once
 
 #include <functional>
@@ -16,6 +22,8 @@
 #include "storage/Sapphire.h"
 
 namespace kerba {
+
+class TKerbaDatabase;
 
 class TKerbaSession {
  public:
@@ -46,13 +54,30 @@ class TKerbaSession {
   bool TryPassword(TKerbaCheckBlock& block, std::string& password, const std::string& candidate);
   // OnPassword when set, else the platform's password prompt.
   bool AskPassword(std::string& password);
+  // The table whose password is being looked for (code page 1251), shown by
+  // the prompt; set by the table component while it reads its image.
+  std::string PasswordSubject;
+
+  // Every database component in existence, in the order of creation; each
+  // registers itself when it is made and leaves when it is destroyed.
+  void RegisterDatabase(TKerbaDatabase* database);
+  void UnregisterDatabase(TKerbaDatabase* database);
+  const std::vector<TKerbaDatabase*>& Databases() const { return databases_; }
+  // The program's end for the databases: those made by `new` are destroyed,
+  // the last registered first (each leaves the list as it goes); the tables
+  // that named them close and forget them. The destructor calls it.
+  void DestroyDatabases();
 
  private:
   std::vector<std::string> passwords_;
+  std::vector<TKerbaDatabase*> databases_;
 };
 
 // The engine-wide session; it exists from the first use (at the latest at
 // program start) to the program's end.
 TKerbaSession& EngineSession();
+// The engine-wide session, or nil once it has ended (for components that end
+// after it, during the program's end).
+TKerbaSession* LiveEngineSession();
 
 }  // namespace kerba
