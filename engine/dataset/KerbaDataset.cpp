@@ -1,0 +1,337 @@
+// TKerbaDataset: creation, properties, opening and closing, loading and saving,
+// clones, and the end of a series of changes.
+#include "dataset/KerbaDataset.h"
+
+#include <algorithm>
+
+#include "dataset/KerbaDatasetConst.h"
+#include "dataset/RecordBufferTrailer.h"
+#include "framework/DbErrors.h"
+#include "framework/NumericFields.h"
+#include "platform/UiHooks.h"
+
+namespace kerba {
+
+namespace {
+
+TFieldType FrameworkType(TKerbaFieldKind kind) {
+  switch (FieldTypeFromKind(kind)) {
+    case TKerbaHostFieldType::String: return ftString;
+    case TKerbaHostFieldType::Smallint: return ftSmallint;
+    case TKerbaHostFieldType::Word: return ftWord;
+    case TKerbaHostFieldType::Integer: return ftInteger;
+    case TKerbaHostFieldType::Largeint: return ftLargeint;
+    case TKerbaHostFieldType::Boolean: return ftBoolean;
+    case TKerbaHostFieldType::Float: return ftFloat;
+    case TKerbaHostFieldType::Currency: return ftCurrency;
+    case TKerbaHostFieldType::Date: return ftDate;
+    case TKerbaHostFieldType::Time: return ftTime;
+    case TKerbaHostFieldType::DateTime: return ftDateTime;
+    case TKerbaHostFieldType::AutoInc: return ftAutoInc;
+    case TKerbaHostFieldType::Blob: return ftBlob;
+    case TKerbaHostFieldType::Memo: return ftMemo;
+    case TKerbaHostFieldType::FmtMemo: return ftFmtMemo;
+    case TKerbaHostFieldType::Graphic: return ftGraphic;
+    default: return ftUnknown;
+  }
+}
+
+}  // namespace
+
+TKerbaDataset::TKerbaDataset() = default;
+
+TKerbaDataset::~TKerbaDataset() {
+  Destroying();
+  try {
+    Close();
+  } catch (...) {
+    ApplicationHandleCurrentException();
+  }
+  ReleaseClones();
+  DetachBlobStreams();
+  if (cloneSource_ != nullptr) cloneSource_->DetachClone(this);
+  view_.clear();
+  DiscardConditions();
+  DropEditSnapshot();
+  InternalFreeStore();
+  if (database_ != nullptr) database_->RemoveFreeNotification(this);
+}
+
+// Clones cannot outlive the store they share: a dataset that goes away closes
+// and detaches them first.
+void TKerbaDataset::ReleaseClones() {
+  while (!clones_.empty()) {
+    TKerbaDataset* clone = clones_.back();
+    try {
+      clone->Close();
+    } catch (...) {
+      ApplicationHandleCurrentException();
+    }
+    DetachClone(clone);
+    clone->CloneSourceDestroyed(this);
+  }
+}
+
+// ---- Properties ----
+
+std::string TKerbaDataset::Version() const { return SKerbaVersion; }
+
+void TKerbaDataset::SetReadOnly(bool value) {
+  if (Active()) CheckBrowseMode();
+  readOnly_ = value;
+}
+
+void TKerbaDataset::SetDatabase(TKerbaCustomDatabase* value) {
+  if (value == database_) return;
+  Close();
+  if (database_ != nullptr) database_->RemoveFreeNotification(this);
+  database_ = value;
+  if (database_ != nullptr) database_->FreeNotification(this);
+}
+
+void TKerbaDataset::Notification(TComponent* component, TOperation operation) {
+  TDataSet::Notification(component, operation);
+  if (operation == opRemove && component != nullptr && component == database_) {
+    // The database is going away: it is not told of the close.
+    database_ = nullptr;
+    if (Active()) Close();
+  }
+}
+
+void TKerbaDataset::SetFieldOrigins() {
+  for (TField* field : Fields()) field->SetOrigin(originText_);
+}
+
+// ---- Store ----
+
+void TKerbaDataset::CheckOpen() const {
+  if (store_ == nullptr || store_->FieldCount() <= 0) DatabaseError(SDatasetClosed, this);
+}
+
+bool TKerbaDataset::IsCursorOpen() { return store_ != nullptr && store_->FieldCount() > 0; }
+
+void TKerbaDataset::InternalFreeStore() {
+  if (cloneSource_ != nullptr) cloneSource_->DetachClone(this);
+  ReleaseStore();
+}
+
+void TKerbaDataset::ReleaseStore() {
+  store_ = nullptr;
+  ownedStore_.reset();
+}
+
+// A store of this dataset's own, empty, with the dataset's settings.
+void TKerbaDataset::PrepareStore() {
+  // A reload replaces the records that clones are showing: refuse it while
+  // clones are attached, as closing is refused.
+  if (!clones_.empty()) DatabaseError(SClonesNotClosed, this);
+  if (cloneSource_ != nullptr) cloneSource_->DetachClone(this);
+  if (ownedStore_ == nullptr) {
+    ownedStore_ = std::make_unique<TKerbaCursor>();
+    ownedStore_->Password = tablePassword_;
+    ownedStore_->OnDiscardRecordData = [this](void** userData) {
+      if (OnDestroyRecordData) OnDestroyRecordData(*this, *userData);
+    };
+    if (OnCallback) {
+      ownedStore_->OnProgress = [this](int percent) {
+        if (OnCallback) OnCallback(*this, percent);
+      };
+    }
+  } else {
+    ownedStore_->Clear();
+  }
+  store_ = ownedStore_.get();
+  store_->PartialOpen = PartialOpen;
+}
+
+void TKerbaDataset::LoadImage(const uint8_t* image, size_t size) {
+  view_.clear();
+  std::string message;
+  if (!store_->ReadTable(image, size, message)) {
+    currentIndex_ = -1;
+    ReleaseStore();
+    DatabaseError(SErrorOpeningTable + message, this);
+  }
+  if (!message.empty() && PartialOpen && UiHooks().ShowMessage) UiHooks().ShowMessage(message);
+}
+
+void TKerbaDataset::LoadFromStream(TStream& stream) {
+  PrepareStore();
+  const int64_t position = stream.Position();
+  const int64_t size = stream.Size();
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
+    const int64_t start = std::min(position, size);
+    stream.Seek(0, soEnd);
+    LoadImage(memory->Memory() + start, static_cast<size_t>(size - start));
+    return;
+  }
+  std::vector<uint8_t> image(static_cast<size_t>(std::max<int64_t>(size - position, 0)));
+  image.resize(static_cast<size_t>(stream.Read(image.data(), static_cast<int64_t>(image.size()))));
+  LoadImage(image.data(), image.size());
+}
+
+void TKerbaDataset::LoadFromStream(std::unique_ptr<TStream> stream) {
+  stream->SetPosition(0);
+  LoadFromStream(*stream);
+}
+
+void TKerbaDataset::SaveToFile(const std::string& fileName) {
+  if (store_ == nullptr) return;
+  store_->WriteFile(fileName, SaveOptions, (sortOptions_ & vsoCaseInsensitive) != 0, indexFieldNames_);
+}
+
+// ---- Clones ----
+
+void TKerbaDataset::AttachClone(TKerbaDataset* clone) {
+  if (clone == nullptr || clone == this) return;
+  if (std::find(clones_.begin(), clones_.end(), clone) == clones_.end()) clones_.push_back(clone);
+  if (clone->store_ == store_) return;
+  if (clone->cloneSource_ != nullptr && clone->cloneSource_ != this) clone->cloneSource_->DetachClone(clone);
+  clone->ReleaseStore();
+  clone->store_ = store_;
+  clone->cloneSource_ = this;
+}
+
+void TKerbaDataset::DetachClone(TKerbaDataset* clone) {
+  auto it = std::find(clones_.begin(), clones_.end(), clone);
+  if (it == clones_.end()) return;
+  clones_.erase(it);
+  if (clone->cloneSource_ == this) {
+    clone->cloneSource_ = nullptr;
+    clone->store_ = nullptr;
+  }
+}
+
+// ---- Opening and closing ----
+
+void TKerbaDataset::InternalOpen() {
+  currentIndex_ = -1;
+  viewReady_ = false;
+  InternalLoad();
+  CheckOpen();
+  FieldDefs().SetUpdated(false);
+  InitFieldDefs();
+  SetBookmarkSize(TRecordBufferTrailer::kBookmarkSize);
+  if (DefaultFields()) {
+    CreateFields();
+    SetFieldOrigins();
+  }
+  BindFields(true);
+  CaptureLayout();
+  CacheDefaultTexts();
+  CreateKeyBuffers();
+  for (TField* field : Fields()) {
+    auto* floatField = dynamic_cast<TFloatField*>(field);
+    if (floatField != nullptr && !floatField->Currency() && floatField->DisplayFormat().empty())
+      floatField->SetDisplayFormat("0.######");
+  }
+  bufferSize_ = recordSize_ + CalcFieldsSize() + TRecordBufferTrailer::kSize;
+  ApplyMasterRange();
+  if (store_->RecordCount() > 0) {
+    RebuildView(false);
+    currentIndex_ = -1;
+  }
+  viewReady_ = true;
+  if (database_ != nullptr) database_->RegisterOpenDataset(this);
+}
+
+void TKerbaDataset::InternalInitFieldDefs() {
+  recordSize_ = 0;
+  TFieldDefs& defs = FieldDefs();
+  defs.BeginUpdate();
+  try {
+    if (defs.Count() > 0) defs.Clear();
+    if (IsCursorOpen()) {
+      for (const auto& field : store_->Fields()) {
+        defs.Add(field->Name, FrameworkType(field->Kind), field->Size, false);
+        recordSize_ += field->Width;
+      }
+    }
+  } catch (...) {
+    defs.EndUpdate();
+    throw;
+  }
+  defs.EndUpdate();
+}
+
+void TKerbaDataset::InternalClose() {
+  if (IsDestroying()) ReleaseClones();
+  if (!clones_.empty()) DatabaseError(SClonesNotClosed, this);
+  FreeKeyBuffers();
+  DetachBlobStreams();
+  DropEditSnapshot();
+  BindFields(false);
+  if (DefaultFields()) DestroyFields();
+  currentIndex_ = -1;
+  view_.clear();
+  viewReady_ = false;
+  if (database_ != nullptr) {
+    database_->UnregisterChangedDataset(this);
+    database_->UnregisterOpenDataset(this);
+  }
+}
+
+void TKerbaDataset::InternalHandleException() { ApplicationHandleCurrentException(); }
+
+// The layout the buffers are made with, taken from the store at open.
+void TKerbaDataset::CaptureLayout() {
+  layoutRecordSize_ = store_->RecordSize();
+  recordSize_ = layoutRecordSize_;
+  ownedSlots_.clear();
+  layoutKinds_.clear();
+  for (const auto& field : store_->Fields()) {
+    layoutKinds_.push_back(field->Kind);
+    if (HasOwnedBlock(field->Kind)) ownedSlots_.push_back(field->Offset);
+  }
+}
+
+bool TKerbaDataset::LayoutMatchesStore() const {
+  if (store_ == nullptr || store_->RecordSize() != layoutRecordSize_) return false;
+  if (store_->FieldCount() != static_cast<int>(layoutKinds_.size())) return false;
+  for (int i = 0; i < store_->FieldCount(); ++i)
+    if (store_->FieldAt(i)->Kind != layoutKinds_[static_cast<size_t>(i)]) return false;
+  return true;
+}
+
+void TKerbaDataset::CacheDefaultTexts() {
+  defaultTexts_.clear();
+  for (TField* field : Fields()) {
+    const TKerbaField* described = field->FieldKind() == fkData ? store_->FindField(field->FieldName()) : nullptr;
+    defaultTexts_.push_back(described != nullptr ? described->DefaultText : std::string());
+  }
+}
+
+void TKerbaDataset::FreeBufferValues(uint8_t* image) const {
+  for (int32_t offset : ownedSlots_) FreeBlock(image + offset);
+}
+
+// ---- The end of a series of changes ----
+
+void TKerbaDataset::SaveChanges() {
+  if (State() == dsEdit || State() == dsInsert || State() == dsSetKey) Post();
+  InternalSave();
+}
+
+void TKerbaDataset::ChangesEnded() {
+  changeCount_ = 0;
+  if (database_ != nullptr) database_->UnregisterChangedDataset(this);
+  if (OnNeedToSaveChange) OnNeedToSaveChange(*this);
+}
+
+void TKerbaDataset::CancelChanges() {
+  if (!Active() || !HasChanges()) return;
+  if (State() == dsEdit || State() == dsInsert || State() == dsSetKey) Cancel();
+  DropEditSnapshot();
+  store_->RevertAll();
+  RebuildView(false);
+  ChangesEnded();
+}
+
+void TKerbaDataset::CommitChanges() {
+  if (!Active() || !HasChanges()) return;
+  store_->CommitAll();
+  RebuildView(false);
+  ChangesEnded();
+}
+
+}  // namespace kerba

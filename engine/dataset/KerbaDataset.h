@@ -1,0 +1,331 @@
+// TKerbaDataset: the engine's dataset class.
+//
+// It maps the framework's record-buffer protocol (open, close, fetch a record
+// into a buffer, bookmarks, record numbers, the editing cycle) onto the record
+// store of an open table (TKerbaCursor). It knows nothing of files: a
+// descendant fills the store through InternalLoad (the table component reads a
+// file, clones another dataset or reads a stream) and writes it through
+// InternalSave.
+//
+// What the dataset adds on top of the store is the view: an ordered list of
+// references to the store's live records that pass the range and the filter,
+// sorted by the index fields, with a current index into it (-1 before the
+// first record, the view's count after the last). Every navigation works on
+// the view; every edit goes through to the store and is mirrored in the view.
+// Bookmarks are store entries by identity.
+//
+// A descendant's destructor must call Destroying() and then Close(), while its
+// own overrides still exist (the framework's rule).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dataset/KerbaCustomDatabase.h"
+#include "dataset/KeyBuffer.h"
+#include "framework/DataSet.h"
+#include "query/KerbaCompare.h"
+#include "storage/KerbaCursor.h"
+
+namespace kerba {
+
+class TKerbaDataset;
+class TKerbaBlobStream;
+
+// Fired when the store drops a record's values for good; recordData is the
+// record's UserData, which the store sets to nil afterwards.
+using TDestroyRecDataEvent = std::function<void(TKerbaDataset& sender, void*& recordData)>;
+// Loading progress, a whole percentage.
+using TCallbackEvent = std::function<void(TKerbaDataset& sender, int percent)>;
+
+class TKerbaDataset : public TDataSet {
+ public:
+  TKerbaDataset();
+  ~TKerbaDataset() override;
+
+  // ---- Published properties ----
+  // "KerbaDB Engine v5.10"; writing it is accepted and ignored.
+  std::string Version() const;
+  void SetVersion(const std::string&) {}
+  bool ReadOnly() const { return readOnly_; }
+  // Posts or cancels a pending edit first (the framework's browse-mode check).
+  void SetReadOnly(bool value);
+  TKerbaCustomDatabase* Database() const { return database_; }
+  // A different database closes the dataset first.
+  virtual void SetDatabase(TKerbaCustomDatabase* value);
+  const std::string& IndexFieldNames() const { return indexFieldNames_; }
+  void SetIndexFieldNames(const std::string& value);
+  const std::string& RangeFieldNames() const { return rangeFieldNames_; }
+  void SetRangeFieldNames(const std::string& value);
+  TKerbaSortOptions SortOptions() const { return sortOptions_; }
+  void SetSortOptions(TKerbaSortOptions value);
+  const std::string& OriginText() const { return originText_; }
+  virtual void SetOriginText(const std::string& text) { originText_ = text; }
+
+  std::string Notes;               // free text; the engine never reads it
+  bool PartialOpen = false;        // keep what a damaged image holds and say why
+  TKerbaSaveOptions SaveOptions = 0;
+  std::string UniqueFieldNames;    // key of the duplicate check and of Refresh
+  bool CheckKeyViolation = false;  // check UniqueFieldNames on every post
+  // The stream a descendant loads from in its stream load mode; the caller's.
+  TStream* LoadingStream = nullptr;
+
+  TDestroyRecDataEvent OnDestroyRecordData;
+  TFilterRecordEvent OnFindRecord;  // kept for callers; the engine never fires it
+  TNotifyEvent OnNeedToSaveChange;  // ChangeCount left or reached zero
+  TCallbackEvent OnCallback;        // taken when a store is created
+
+  // ---- Engine operations ----
+  // Fills the store from the table image in the caller's stream, read from its
+  // position to its end; the stream stays the caller's.
+  void LoadFromStream(TStream& stream);
+  // The same with a stream the dataset takes over: read from its start, then freed.
+  void LoadFromStream(std::unique_ptr<TStream> stream);
+  // Writes the table to a file with SaveOptions; nothing without a store.
+  void SaveToFile(const std::string& fileName);
+  // Rebuilds the view: live records in range and passing the filter, sorted by
+  // the index fields. resetPosition starts before the first record; otherwise
+  // the current record is kept when it is still in the view.
+  void RebuildView(bool resetPosition);
+  // Posts a pending edit, then writes the table (InternalSave).
+  virtual void SaveChanges();
+  // Undoes every change since the last commit.
+  virtual void CancelChanges();
+  // Accepts every change in memory (after the table was written).
+  virtual void CommitChanges();
+  // Gives every field its Origin.
+  virtual void SetFieldOrigins();
+
+  // Clones: datasets that share this dataset's store.
+  void AttachClone(TKerbaDataset* clone);
+  void DetachClone(TKerbaDataset* clone);
+  int CloneCount() const { return static_cast<int>(clones_.size()); }
+
+  // "Cannot do this operation on closed dataset" when no store is open.
+  void CheckOpen() const;
+  int ChangeCount() const { return changeCount_; }
+  bool HasChanges() const { return changeCount_ > 0; }
+  bool ViewSorted() const { return viewSorted_; }
+  bool RangeActive() const { return rangeActive_; }
+  // The record store (nil before the first load); shared with clones.
+  TKerbaCursor* Store() const { return store_; }
+
+  // ---- Keys, ranges and searches ----
+  // (Re)initialises a key buffer from its field names (fieldNames serves the
+  // search key; the others take IndexFieldNames or RangeFieldNames).
+  void InitKeyBuffer(TKeyBufferKind kind, std::string_view fieldNames = {});
+  // Fills a key buffer from TAB-separated values and makes it current;
+  // fieldNames names the fields of the search key (the range bounds take
+  // RangeFieldNames, the index key IndexFieldNames).
+  void SetKeyValues(TKeyBufferKind kind, std::string_view values, std::string_view fieldNames = {});
+  // The named fields' values of dataSet's current record as text, each followed by a TAB.
+  static std::string FieldValuesText(TDataSet& dataSet, std::string_view fieldNames);
+  // Restricts the view to the records whose RangeFieldNames values lie between
+  // the two value lists, both inclusive.
+  void SetRange(std::string_view startValues, std::string_view endValues);
+  void ApplyRange();
+  void CancelRange();
+  // Whether a record lies inside the range.
+  bool InRange(const TKerbaRecord* record) const;
+  // The first view index at or after start whose record equals the current key
+  // buffer; -1 when none.
+  int FindKeyInView(int start, bool binary) const;
+  // Whether a search on these names may be binary (a leading part of the
+  // index, case-sensitive order, view still sorted).
+  bool CanBinarySearch(std::string_view fieldNames) const;
+  TKeyBuffer* KeyBuffer(TKeyBufferKind kind) const { return keyBuffers_[kind].get(); }
+  TKeyBuffer* CurrentKeyBuffer() const { return currentKey_; }
+  void SetCurrentKeyBuffer(TKeyBufferKind kind) { currentKey_ = keyBuffers_[kind].get(); }
+
+  // ---- The view ----
+  int ViewCount() const { return static_cast<int>(view_.size()); }
+  TKerbaRecord* ViewRecord(int index) const { return view_[static_cast<size_t>(index)]; }
+  int CurrentIndex() const { return currentIndex_; }
+  // The store record that the active buffer was filled from (nil for a new one).
+  TKerbaRecord* ActiveRecord() const;
+
+  // ---- Framework overrides (public in the framework) ----
+  int GetRecNo() override;
+  void SetRecNo(int value) override;
+  int GetRecordCount() override;
+  bool BookmarkValid(const TBookmark& bookmark) override;
+  int CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
+  TUpdateStatus UpdateStatus() override;
+  void SetFilterText(const std::string& text) override;
+  void SetFiltered(bool value) override;
+  bool GetFieldData(TField* field, void* buffer) override;
+  bool GetFieldData(int fieldNo, void* buffer) override;
+  void SetFieldData(TField* field, const void* buffer) override;
+  std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
+
+  // ---- Field data ----
+  // The record image that field access uses in the current state; nil when none.
+  uint8_t* GetStateBuffer();
+  // The slot offset of the data field with that 1-based number.
+  int32_t GetFieldOffset(int fieldNo) const;
+  int32_t RecordSize() const { return recordSize_; }
+
+ protected:
+  // ---- The engine's own seams for descendants ----
+  // Fills the store when the dataset opens or refreshes (LoadFromStream or AttachClone).
+  virtual void InternalLoad() = 0;
+  // Writes the table to its own file when there are unsaved changes.
+  virtual void InternalSave() = 0;
+  // Releases the store; the destructor calls it. A store taken from a clone
+  // source is only forgotten, a store this dataset loaded is destroyed.
+  virtual void InternalFreeStore();
+  // Told when a clone source goes away while this dataset is attached to it:
+  // the dataset has been closed and detached; a descendant forgets the source.
+  virtual void CloneSourceDestroyed(TKerbaDataset* source) {}
+
+  // Counts a started change: ChangeCount + 1, OnNeedToSaveChange when it
+  // became 1, the database's list of changed datasets.
+  void CountChange();
+
+  // The password that a newly created store is given (the table's Password).
+  const std::string& TablePassword() const { return tablePassword_; }
+  void SetTablePassword(const std::string& password) { tablePassword_ = password; }
+
+  // ---- Record-buffer protocol ----
+  TRecordBuffer AllocRecordBuffer() override;
+  void FreeRecordBuffer(TRecordBuffer& buffer) override;
+  void GetBookmarkData(TRecordBuffer buffer, void* data) override;
+  void SetBookmarkData(TRecordBuffer buffer, const void* data) override;
+  TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) override;
+  void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override;
+  TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;
+  int GetRecordSize() override { return recordSize_; }
+  void InternalOpen() override;
+  void InternalClose() override;
+  bool IsCursorOpen() override;
+  void InternalInitFieldDefs() override;
+  void InternalFirst() override;
+  void InternalLast() override;
+  void InternalGotoBookmark(const void* bookmark) override;
+  void InternalSetToRecord(TRecordBuffer buffer) override;
+  void InternalInitRecord(TRecordBuffer buffer) override;
+  void InternalAddRecord(TRecordBuffer buffer, bool append) override;
+  void InternalPost() override;
+  void InternalCancel() override;
+  void InternalDelete() override;
+  void InternalRefresh() override;
+  void InternalHandleException() override;
+  bool GetCanModify() override;
+  void ClearCalcFields(TRecordBuffer buffer) override;
+  void Notification(TComponent* component, TOperation operation) override;
+
+  // ---- Editing hooks ----
+  void DoBeforeInsert() override;
+  void DoBeforeEdit() override;
+  void DoBeforeDelete() override;
+  void DoOnNewRecord() override;
+
+  // ---- Posting ----
+  void PostNewRecord(TRecordBuffer buffer);
+  void PostModifiedRecord(TRecordBuffer buffer);
+  // Moves a just-posted new record (last in the view) to its place in index order.
+  void MoveNewRecordIntoOrder();
+
+  // ---- Filter seams (the filter language arrives with the query layer) ----
+  // Checks the parsed filter conditions against the store's fields.
+  void PrepareFilter();
+  // Whether a store record satisfies the filter conditions.
+  bool RecordPassesFilter(const TKerbaRecord* record);
+  // Drops the parsed filter conditions.
+  void DiscardConditions();
+
+  // ---- Master link seams (the master-detail link arrives later) ----
+  // Sets the range to the master's current key when a master is followed.
+  void ApplyMasterRange();
+  // Copies the master's key values into a new record when a master is followed.
+  void AssignMasterKeyValues();
+
+ private:
+  friend class TKerbaBlobStream;
+
+  TRecordBuffer StateBufferForRecNo() const;
+  TKerbaRecord* BufferRecord(TRecordBuffer buffer) const;
+  void CollectViewRecords();
+  void ReloadView();
+  void FillView();
+  // The position of record in the view, trying hint and the current index
+  // before a scan; -1 when it is not there.
+  int ViewIndexOf(const TKerbaRecord* record, int hint) const;
+  // The store record named by a bookmark; nil when the bookmark names none.
+  static TKerbaRecord* BookmarkRecord(const TBookmark& bookmark);
+  bool IsStoreRecord(const TKerbaRecord* record) const;
+  uint8_t* CalcArea(uint8_t* image) const { return image + recordSize_; }
+  const TKerbaField* StoreFieldOf(const TField* field) const;
+
+  void LoadImage(const uint8_t* image, size_t size);
+  void PrepareStore();
+  void ReleaseStore();
+  void ReleaseClones();
+  void CaptureLayout();
+  bool LayoutMatchesStore() const;
+  void CacheDefaultTexts();
+  void CreateKeyBuffers();
+  void FreeKeyBuffers();
+  void FreeBufferValues(uint8_t* image) const;
+  void DropEditSnapshot();
+  void UncountChange();
+  void ChangesEnded();
+  void ApplyDefaultValues();
+  void RegisterBlobStream(TKerbaBlobStream* stream);
+  void UnregisterBlobStream(TKerbaBlobStream* stream);
+  void DetachBlobStreams();
+
+  bool GetCalcFieldData(TField* field, uint8_t* image, void* buffer);
+  void SetCalcFieldData(TField* field, uint8_t* image, const void* buffer);
+  bool GetDataFieldData(TField* field, const uint8_t* image, void* buffer);
+  void SetDataFieldData(TField* field, uint8_t* image, const void* buffer);
+
+  // The store in use, and the one this dataset loaded and owns (nil for a clone).
+  TKerbaCursor* store_ = nullptr;
+  std::unique_ptr<TKerbaCursor> ownedStore_;
+  TKerbaDataset* cloneSource_ = nullptr;
+  std::vector<TKerbaDataset*> clones_;
+  TKerbaCustomDatabase* database_ = nullptr;
+
+  std::vector<TKerbaRecord*> view_;
+  int currentIndex_ = -1;
+  int32_t recordSize_ = 0;
+  int32_t bufferSize_ = 0;
+  // The layout the record buffers were made with: record size and the offsets
+  // of the slots that own blocks, so buffers are freed right even when the
+  // store has gone or been reloaded.
+  int32_t layoutRecordSize_ = 0;
+  std::vector<int32_t> ownedSlots_;
+  std::vector<TKerbaFieldKind> layoutKinds_;
+  // Store default texts by position in the field list, taken at open.
+  std::vector<std::string> defaultTexts_;
+
+  std::string originText_;
+  std::string tablePassword_;
+  std::string indexFieldNames_;
+  std::string rangeFieldNames_;
+  TKerbaSortOptions sortOptions_ = 0;
+  bool readOnly_ = false;
+  bool viewReady_ = false;
+  bool rangeActive_ = false;
+  bool viewSorted_ = false;
+  int changeCount_ = 0;
+  const TKerbaRecord* recordUnderTest_ = nullptr;
+
+  std::array<std::unique_ptr<TKeyBuffer>, kKeyBufferCount> keyBuffers_;
+  TKeyBuffer* currentKey_ = nullptr;
+
+  // The values of a record that was already changed when its edit began, so
+  // that cancelling the edit gives back exactly those values.
+  uint8_t* editSnapshot_ = nullptr;
+  TKerbaRecord* editSnapshotRecord_ = nullptr;
+
+  std::vector<TKerbaBlobStream*> blobStreams_;
+};
+
+}  // namespace kerba

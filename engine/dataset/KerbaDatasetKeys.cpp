@@ -1,0 +1,203 @@
+// TKerbaDataset: key buffers, index order, ranges and key searches over the view.
+//
+// The dataset keeps no stored index: its order is made when the view is
+// rebuilt, by sorting on the IndexFieldNames fields. Key values, range bounds
+// and searched values live in key buffers, record images of the store's
+// layout, and are compared with the store's own comparison rules.
+#include <algorithm>
+
+#include "dataset/KerbaDataset.h"
+#include "dataset/KerbaDatasetConst.h"
+#include "dataset/RecordBufferTrailer.h"
+#include "framework/DbErrors.h"
+#include "platform/Cp1251.h"
+#include "query/KerbaValueText.h"
+#include "query/KerbaViewSearch.h"
+
+namespace kerba {
+
+// ---- Key buffers ----
+
+void TKerbaDataset::CreateKeyBuffers() {
+  try {
+    for (int kind = 0; kind < kKeyBufferCount; ++kind) {
+      keyBuffers_[static_cast<size_t>(kind)] =
+          std::make_unique<TKeyBuffer>(static_cast<TKeyBufferKind>(kind), recordSize_, ownedSlots_);
+      InitKeyBuffer(static_cast<TKeyBufferKind>(kind));
+    }
+  } catch (...) {
+    FreeKeyBuffers();
+    throw;
+  }
+  currentKey_ = keyBuffers_[kbSearch].get();
+  rangeActive_ = false;
+}
+
+void TKerbaDataset::FreeKeyBuffers() {
+  currentKey_ = nullptr;
+  for (auto& buffer : keyBuffers_) buffer.reset();
+}
+
+void TKerbaDataset::InitKeyBuffer(TKeyBufferKind kind, std::string_view fieldNames) {
+  TKeyBuffer* key = keyBuffers_[kind].get();
+  if (key == nullptr) return;
+  if (store_ != nullptr) key->ClearImage();
+  const std::string_view names = kind == kbIndex    ? std::string_view(indexFieldNames_)
+                                 : kind == kbSearch ? fieldNames
+                                                    : std::string_view(rangeFieldNames_);
+  key->StoreKeys.clear();
+  key->Fields.clear();
+  key->CompareCount = 0;
+  if (names.empty() || store_ == nullptr) return;
+  try {
+    GetFieldList(key->Fields, names);
+    ResolveFieldList(*store_, names, key->StoreKeys);
+    if (key->Fields.size() != key->StoreKeys.size()) DatabaseError(SCalcOrBlobInKey, this);
+  } catch (...) {
+    key->StoreKeys.clear();
+    key->Fields.clear();
+    throw;
+  }
+  // The store's comparisons read the alignment of a short text to decide
+  // whether it orders by length first: it follows the field's display.
+  for (size_t i = 0; i < key->Fields.size(); ++i)
+    key->StoreKeys[i]->Alignment = static_cast<uint8_t>(key->Fields[i]->Alignment());
+  key->CompareCount = static_cast<int>(key->Fields.size());
+}
+
+void TKerbaDataset::SetKeyValues(TKeyBufferKind kind, std::string_view values, std::string_view fieldNames) {
+  if (keyBuffers_[kind] == nullptr) return;
+  const TDataSetState saved = SetTempState(dsSetKey);
+  try {
+    InitKeyBuffer(kind, fieldNames);
+    TKeyBuffer* key = keyBuffers_[kind].get();
+    currentKey_ = key;
+    int position = 1;
+    int taken = 0;
+    for (const TKerbaField* field : key->StoreKeys) {
+      if (position > static_cast<int>(values.size())) break;
+      ValueFromText(key->Image() + field->Offset, NextTabValue(values, position), *field);
+      ++taken;
+    }
+    // Fewer values than key fields: only the leading fields that got one count.
+    if (taken < static_cast<int>(key->StoreKeys.size())) key->CompareCount = taken;
+  } catch (...) {
+    RestoreState(saved);
+    throw;
+  }
+  RestoreState(saved);
+}
+
+std::string TKerbaDataset::FieldValuesText(TDataSet& dataSet, std::string_view fieldNames) {
+  dataSet.CheckActive();
+  std::vector<TField*> fields;
+  dataSet.GetFieldList(fields, fieldNames);
+  std::string text;
+  for (TField* field : fields) {
+    text += field->AsString();
+    text += '\t';
+  }
+  return text;
+}
+
+// ---- Index order ----
+
+void TKerbaDataset::SetIndexFieldNames(const std::string& value) {
+  if (value == indexFieldNames_) return;
+  indexFieldNames_ = value;
+  if (Active()) {
+    InitKeyBuffer(kbIndex);
+    RebuildView(false);
+  }
+}
+
+void TKerbaDataset::SetSortOptions(TKerbaSortOptions value) {
+  sortOptions_ = value;
+  if (Active()) RebuildView(false);
+}
+
+void TKerbaDataset::MoveNewRecordIntoOrder() {
+  if (indexFieldNames_.empty() || !viewSorted_ || (sortOptions_ & vsoInsertInOrder) == 0 || view_.empty()) return;
+  KeyFieldList keys;
+  ResolveFieldList(*store_, indexFieldNames_, keys);
+  const int place = FindInsertPlace(view_, view_.back()->Data, keys, (sortOptions_ & vsoDescendSort) != 0);
+  if (place < 0) return;
+  std::rotate(view_.begin() + place, view_.end() - 1, view_.end());
+  currentIndex_ = place;
+  if (TRecordBuffer buffer = ActiveBuffer())
+    TRecordBufferTrailer(buffer + bufferSize_ - TRecordBufferTrailer::kSize).SetRecNo(place + 1);
+}
+
+// ---- Ranges ----
+
+void TKerbaDataset::SetRangeFieldNames(const std::string& value) {
+  rangeFieldNames_ = value;
+  if (Active()) {
+    InitKeyBuffer(kbRangeStart);
+    InitKeyBuffer(kbRangeEnd);
+  }
+  ApplyMasterRange();
+}
+
+void TKerbaDataset::SetRange(std::string_view startValues, std::string_view endValues) {
+  if (store_ == nullptr) return;
+  InitKeyBuffer(kbRangeStart);
+  SetKeyValues(kbRangeStart, startValues);
+  InitKeyBuffer(kbRangeEnd);
+  SetKeyValues(kbRangeEnd, endValues);
+  ApplyRange();
+}
+
+void TKerbaDataset::ApplyRange() {
+  CheckOpen();
+  // An edit in progress is dropped, neither posted nor cancelled.
+  if (Active()) SetState(dsBrowse);
+  rangeActive_ = true;
+  if (Active()) {
+    RebuildView(true);
+    First();
+  }
+}
+
+void TKerbaDataset::CancelRange() {
+  CheckOpen();
+  if (Active()) {
+    SetState(dsBrowse);
+    UpdateCursorPos();
+  }
+  rangeActive_ = false;
+  if (Active()) {
+    RebuildView(false);
+    Resync(TResyncMode{});
+  }
+}
+
+bool TKerbaDataset::InRange(const TKerbaRecord* record) const {
+  const TKeyBuffer* start = keyBuffers_[kbRangeStart].get();
+  const TKeyBuffer* end = keyBuffers_[kbRangeEnd].get();
+  if (start == nullptr || end == nullptr) return true;
+  return CompareKeys(record->Data, start->Image(), start->StoreKeys, start->CompareCount) >= 0 &&
+         CompareKeys(record->Data, end->Image(), end->StoreKeys, end->CompareCount) <= 0;
+}
+
+// ---- Searches ----
+
+int TKerbaDataset::FindKeyInView(int start, bool binary) const {
+  const TKeyBuffer* key = currentKey_;
+  if (key == nullptr) return -1;
+  start = std::max(start, 0);
+  if (binary)
+    return FindKeyBinary(view_, start, key->Image(), key->StoreKeys, key->CompareCount,
+                         (sortOptions_ & vsoDescendSort) != 0);
+  return FindKeyLinear(view_, start, key->Image(), key->StoreKeys, key->CompareCount);
+}
+
+bool TKerbaDataset::CanBinarySearch(std::string_view fieldNames) const {
+  if ((sortOptions_ & vsoCaseInsensitive) != 0 || !viewSorted_) return false;
+  const std::string names = AsciiUpperCase(fieldNames);
+  const std::string index = AsciiUpperCase(indexFieldNames_);
+  if (index.compare(0, names.size(), names) != 0) return false;
+  return index.size() == names.size() || index[names.size()] == ';';
+}
+
+}  // namespace kerba
