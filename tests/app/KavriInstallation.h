@@ -17,6 +17,8 @@
 namespace kavri::test {
 
 struct FieldSpec {
+  FieldSpec(std::string name, kerba::TFieldType type, int size = 0, std::string defaultText = {})
+      : name(std::move(name)), type(type), size(size), defaultText(std::move(defaultText)) {}
   std::string name;
   kerba::TFieldType type;
   int size = 0;
