@@ -40,6 +40,27 @@ TEST_F(EndToEndTest, CreatesAndDumpsAProtectedTable) {
   EXPECT_EQ(ReadFile("err.txt"), "kerbatool: Error opening table: Invalid password. Table cannot be open\n");
 }
 
+TEST_F(EndToEndTest, ChangesAPasswordAndSalvagesACutTable) {
+  WriteFile("schema.json", R"([{"name": "Kol", "kind": "Integer"}])");
+  WriteFile("records.jsonl", "{\"Kol\": 1}\n{\"Kol\": 2}\n");
+  ASSERT_EQ(Program("", "create " + Quoted("t.d") + " --schema " + Quoted("schema.json") + " --records " +
+                            Quoted("records.jsonl")),
+            0);
+  const std::string env = "KERBATOOL_PASSWORD='" + kPasswordUtf8 + "'";
+  EXPECT_EQ(Program("", "passwd " + Quoted("t.d") + " --new '" + kPasswordUtf8 + "'"), 0) << ReadFile("err.txt");
+  EXPECT_EQ(ReadFile("out.txt"), "Password set for " + Path("t.d") + ".\n");
+
+  const std::string image = ReadFile("t.d");
+  WriteFile("cut.d", image.substr(0, image.size() - 2));
+  EXPECT_EQ(Program(env, "salvage " + Quoted("cut.d") + " " + Quoted("out.d")), 0) << ReadFile("err.txt");
+  EXPECT_EQ(ReadFile("out.txt"), "Reading " + Path("cut.d") +
+                                     " stopped early: Unexpected end of buffer\nRecords kept: 1 of 2 declared\n"
+                                     "Salvaged table written to " + Path("out.d") + ", protected by the same password as " +
+                                     Path("cut.d") + ".\n");
+  EXPECT_EQ(Program(env, "dump " + Quoted("out.d")), 0);
+  EXPECT_EQ(ReadFile("out.txt"), "{\"Kol\": 1}\n");
+}
+
 TEST_F(EndToEndTest, HelpAndUsageStatus) {
   EXPECT_EQ(Program("", "--help"), 0);
   EXPECT_EQ(ReadFile("out.txt").rfind("Usage: kerbatool", 0), 0u);

@@ -137,6 +137,12 @@ TEST_F(ErrorsTest, WrongUsageExitsWithTwo) {
       {"info", "a.d", "--schema=yes"},
       {"create", "a.d"},
       {"create", "a.d", "--schema", "s", "--schema", "t"},
+      {"passwd"},
+      {"passwd", "a.d", "--new", "x", "--remove"},
+      {"passwd", "a.d", "--password", "x", "--remove"},
+      {"salvage", "a.d"},
+      {"salvage", "a.d", "b.d", "c.d"},
+      {"salvage", "a.d", "b.d", "--old", "x"},
   };
   for (const auto& args : cases) {
     const TRunResult r = Run(args);
@@ -152,6 +158,8 @@ TEST_F(ErrorsTest, EveryCommandHasHelp) {
       {{"info", "--help"}, "Usage: kerbatool info FILE"},
       {{"dump", "-h"}, "Usage: kerbatool dump FILE"},
       {{"create", "x.d", "--help"}, "Usage: kerbatool create FILE"},
+      {{"passwd", "--help"}, "Usage: kerbatool passwd FILE"},
+      {{"salvage", "x.d", "y.d", "-h"}, "Usage: kerbatool salvage FILE OUT"},
   };
   for (const auto& [args, usage] : cases) {
     const TRunResult r = Run(args);
@@ -161,6 +169,9 @@ TEST_F(ErrorsTest, EveryCommandHasHelp) {
     EXPECT_EQ(r.Err, "");
   }
   EXPECT_FALSE(Exists("x.d"));
+  const std::string help = Run({"--help"}).Out;
+  EXPECT_NE(help.find("\n  passwd FILE "), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  salvage FILE OUT "), std::string::npos) << help;
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ TRunResult ToolTest::Run(const std::vector<std::string>& args, const std::string
     return it->second;
   };
   env.StdinIsTerminal = Terminal;
-  env.ReadSecret = [this](const std::string&, std::string& secret) {
+  env.ReadSecret = [this](const std::string& prompt, std::string& secret) {
+    PromptTexts.push_back(prompt);
     if (static_cast<size_t>(Prompts) >= Answers.size()) return false;
     secret = Answers[static_cast<size_t>(Prompts++)];
     return true;

@@ -37,6 +37,8 @@ class ToolTest : public ::testing::Test {
   // The answers typed at the password prompt; none left: end of input.
   std::vector<std::string> Answers;
   int Prompts = 0;
+  // The prompt texts shown, in order.
+  std::vector<std::string> PromptTexts;
 
  private:
   std::filesystem::path dir_;

@@ -8,7 +8,8 @@ namespace kerba::tool {
 
 bool ParseCommandLine(const char* command, std::span<const std::string> args,
                       std::span<const TOptionSpec> specs, const char* helpText,
-                      const TToolEnvironment& env, TArguments& result) {
+                      const TToolEnvironment& env, TArguments& result,
+                      std::initializer_list<const char*> operands) {
   const std::string hint = std::string("\nTry 'kerbatool ") + command + " --help'.";
   std::string error;
   if (!ParseArguments(args, specs, result, error)) throw TToolError(error + hint, kExitUsage);
@@ -16,9 +17,11 @@ bool ParseCommandLine(const char* command, std::span<const std::string> args,
     *env.Out << helpText;
     return false;
   }
-  if (result.Positional.empty()) throw TToolError("missing FILE" + hint, kExitUsage);
-  if (result.Positional.size() > 1)
-    throw TToolError("unexpected argument '" + result.Positional[1] + "'" + hint, kExitUsage);
+  const size_t count = operands.size();
+  if (result.Positional.size() < count)
+    throw TToolError(std::string("missing ") + operands.begin()[result.Positional.size()] + hint, kExitUsage);
+  if (result.Positional.size() > count)
+    throw TToolError("unexpected argument '" + result.Positional[count] + "'" + hint, kExitUsage);
   return true;
 }
 

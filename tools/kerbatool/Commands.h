@@ -13,5 +13,7 @@ namespace kerba::tool {
 int RunInfo(std::span<const std::string> args, const TToolEnvironment& env);
 int RunDump(std::span<const std::string> args, const TToolEnvironment& env);
 int RunCreate(std::span<const std::string> args, const TToolEnvironment& env);
+int RunPasswd(std::span<const std::string> args, const TToolEnvironment& env);
+int RunSalvage(std::span<const std::string> args, const TToolEnvironment& env);
 
 }  // namespace kerba::tool

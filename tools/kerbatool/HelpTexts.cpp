@@ -4,12 +4,14 @@ namespace kerba::tool {
 
 const char* const kToolHelp = R"(Usage: kerbatool COMMAND [ARGUMENTS]
 
-Looks into and creates table files of the KerbaDB Engine v5.10.
+Looks into, creates and repairs table files of the KerbaDB Engine v5.10.
 
 Commands:
-  info FILE      the image type, record count, fields and annotation of a table
-  dump FILE      the records of a table as JSON Lines
-  create FILE    a new table from a JSON schema and JSON Lines records
+  info FILE          the image type, record count, fields and annotation of a table
+  dump FILE          the records of a table as JSON Lines
+  create FILE        a new table from a JSON schema and JSON Lines records
+  passwd FILE        sets, changes or removes the password of a table
+  salvage FILE OUT   copies what a damaged table still holds into a new table
 
 Run 'kerbatool COMMAND --help' for the options of a command.
 
@@ -95,6 +97,48 @@ Options:
   --annotation TEXT   the table's annotation
   --force             replace FILE when it exists
   -h, --help          this text
+)";
+
+const char* const kPasswdHelp = R"(Usage: kerbatool passwd FILE [--old PW] [--new PW | --remove]
+
+Sets, changes or removes the password of a table. The table is written anew
+under the new password (without one after --remove), through a temporary
+file that replaces FILE only once it is complete; a symbolic link is followed
+to the table it names. A damaged table is refused (see 'kerbatool salvage').
+
+The old password, needed only when the table is protected, comes from --old,
+else from the environment variable KERBATOOL_PASSWORD, else from a prompt on
+the terminal (without echo) when standard input is a terminal. The new one
+comes from --new, else from a prompt on the terminal that asks for it twice.
+Passwords are UTF-8 here and are stored in code page 1251, so a table
+protected with a Russian password opens on Windows with the same word. A new
+password must not be empty (use --remove), must stay within code page 1251
+and may have at most 255 characters. Passwords are never printed; options
+are visible to other users of the machine, the prompt is not.
+
+Options:
+  --old PW      the table's current password
+  --new PW      the new password
+  --remove      take the password away: the table is written unprotected
+  -h, --help    this text
+)";
+
+const char* const kSalvageHelp = R"(Usage: kerbatool salvage FILE OUT [--password PW] [--force]
+
+Reads the damaged table FILE as far as it can be read, says why reading
+stopped (the engine's reason, such as "Unexpected end of buffer") and how many
+records were kept, and writes those records to OUT, a new and valid table
+with the same fields and annotation. FILE itself is never written: an OUT
+that is FILE under any name (another path, a link) is refused. A protected
+table is salvaged under the same password. The report goes to standard
+output; the status is 0 once OUT is written and reads back, also when records
+were lost.
+
+Options:
+  --password PW   the password of a protected table (else KERBATOOL_PASSWORD,
+                  else a prompt on the terminal)
+  --force         replace OUT when it exists
+  -h, --help      this text
 )";
 
 }  // namespace kerba::tool

@@ -25,6 +25,8 @@ int Dispatch(const std::vector<std::string>& args, const TToolEnvironment& env) 
   if (command == "info") return RunInfo(rest, env);
   if (command == "dump") return RunDump(rest, env);
   if (command == "create") return RunCreate(rest, env);
+  if (command == "passwd") return RunPasswd(rest, env);
+  if (command == "salvage") return RunSalvage(rest, env);
   throw TToolError("unknown command '" + command + "'\nTry 'kerbatool --help'.", kExitUsage);
 }
 

@@ -9,15 +9,17 @@
 
 namespace kerba::tool {
 
-std::optional<std::string> GivenPassword(const TArguments& args, const TToolEnvironment& env) {
-  if (const std::string* value = args.Value("password")) return *value;
+std::optional<std::string> GivenPassword(const TArguments& args, const TToolEnvironment& env,
+                                         const char* option) {
+  if (const std::string* value = args.Value(option)) return *value;
   if (env.GetEnv) {
     if (auto value = env.GetEnv(kPasswordVariable)) return value;
   }
   return std::nullopt;
 }
 
-TPasswordScope::TPasswordScope(const TToolEnvironment& env, bool passwordGiven, const std::string& fileName)
+TPasswordScope::TPasswordScope(const TToolEnvironment& env, bool passwordGiven, const std::string& fileName,
+                               const char* what)
     : savedHooks_(UiHooks()), savedPasswords_(EngineSession().Passwords()) {
   TUiHooks& hooks = UiHooks();
   std::ostream* err = env.Err;
@@ -31,7 +33,7 @@ TPasswordScope::TPasswordScope(const TToolEnvironment& env, bool passwordGiven, 
     return;
   }
   const auto read = env.ReadSecret;
-  const std::string prompt = "Password for " + fileName + ": ";
+  const std::string prompt = std::string(what) + " for " + fileName + ": ";
   hooks.AskPassword = [read, prompt](const std::string&, std::string& password) {
     std::string typed;
     if (!read(prompt, typed)) return false;
@@ -48,6 +50,7 @@ TPasswordScope::~TPasswordScope() {
     if (std::find(savedPasswords_.begin(), savedPasswords_.end(), p) == savedPasswords_.end())
       session.RemovePassword(p);
   }
+  for (const std::string& p : savedPasswords_) session.AddPassword(p);
 }
 
 }  // namespace kerba::tool

@@ -6,7 +6,8 @@
 // hook. For the length of one command this scope installs that hook (a prompt
 // without echo when standard input is a terminal and no password was given,
 // else none) and the message hook (standard error), and afterwards restores
-// the hooks and forgets the passwords the session learned meanwhile.
+// the hooks and the session's remembered passwords as they were: what the
+// session learned meanwhile is forgotten, what a table dropped comes back.
 #pragma once
 
 #include <optional>
@@ -20,14 +21,16 @@ namespace kerba::tool {
 
 struct TArguments;
 
-// The password given by --password, else by the environment variable, as
-// UTF-8; nullopt when neither gives one.
-std::optional<std::string> GivenPassword(const TArguments& args, const TToolEnvironment& env);
+// The password given by the option (--password unless named otherwise), else
+// by the environment variable, as UTF-8; nullopt when neither gives one.
+std::optional<std::string> GivenPassword(const TArguments& args, const TToolEnvironment& env,
+                                         const char* option = "password");
 
 class TPasswordScope {
  public:
-  // fileName is shown in the prompt.
-  TPasswordScope(const TToolEnvironment& env, bool passwordGiven, const std::string& fileName);
+  // The prompt reads "<what> for <fileName>: ".
+  TPasswordScope(const TToolEnvironment& env, bool passwordGiven, const std::string& fileName,
+                 const char* what = "Password");
   ~TPasswordScope();
   TPasswordScope(const TPasswordScope&) = delete;
   TPasswordScope& operator=(const TPasswordScope&) = delete;

@@ -1,6 +1,7 @@
 #include "TableFiles.h"
 
 #include <cstring>
+#include <fstream>
 
 #include "PasswordScope.h"
 #include "ToolError.h"
@@ -12,6 +13,8 @@ namespace kerba::tool {
 namespace {
 
 constexpr char kEntrySeparator = 0x12;
+constexpr size_t kTypeOffset = 4;
+constexpr size_t kCheckBlockSize = 40;
 constexpr char kSectionTerminator = 0x14;
 
 template <typename T>
@@ -66,6 +69,29 @@ std::vector<uint8_t> EmptyTableImage(const std::vector<TKerbaField>& fields) {
   const auto total = static_cast<int32_t>(image.size());
   std::memcpy(image.data(), &total, sizeof total);
   return image;
+}
+
+std::optional<int32_t> DeclaredRecordCount(const std::string& path) {
+  // Only the header is needed: type byte, the check block of a protected
+  // image, then the count.
+  char header[kTypeOffset + 1 + kCheckBlockSize + sizeof(int32_t)] = {};
+  std::ifstream file(path, std::ios::binary);
+  file.read(header, sizeof header);
+  const auto got = static_cast<size_t>(file.gcount());
+  const char type = got > kTypeOffset ? header[kTypeOffset] : 0;
+  if (type != 'S' && type != 'P') return std::nullopt;
+  const size_t at = kTypeOffset + 1 + (type == 'P' ? kCheckBlockSize : 0);
+  if (got < at + sizeof(int32_t)) return std::nullopt;
+  int32_t count = 0;
+  std::memcpy(&count, header + at, sizeof count);
+  if (count < 0) return std::nullopt;
+  return count;
+}
+
+int LiveRecordCount(const TKerbaCursor& store) {
+  int count = 0;
+  for (const TKerbaRecord* entry : store.Records()) count += IsLiveState(entry->State) ? 1 : 0;
+  return count;
 }
 
 }  // namespace kerba::tool

@@ -27,4 +27,12 @@ std::vector<uint8_t> EmptyTableImage(const std::vector<TKerbaField>& fields);
 // The description section the writer would make for these fields.
 std::string FieldDescriptionSection(const std::vector<TKerbaField>& fields);
 
+// The record count that the header of the table file at path declares;
+// nullopt when the file is too short to hold it, is not a table image, or
+// declares a negative count.
+std::optional<int32_t> DeclaredRecordCount(const std::string& path);
+
+// The records of the store that are in the table (not deleted or dropped).
+int LiveRecordCount(const TKerbaCursor& store);
+
 }  // namespace kerba::tool

@@ -1,4 +1,4 @@
-// kerbatool: looks into and creates table files from the command line.
+// kerbatool: looks into, creates and repairs table files from the command line.
 #include <unistd.h>
 
 #include <cstdlib>
