@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -137,18 +139,21 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     ::close(fd);
     Fail("Cannot open file", path);
   }
-  std::vector<uint8_t> data;
-  data.resize(static_cast<size_t>(st.st_size));
+  std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
   size_t done = 0;
+  uint8_t more[65536];
   while (true) {
-    if (done == data.size()) data.resize(data.size() + 65536);  // the file grew, or is not a regular file
-    const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+    // Past the size the file had, read into a small buffer: growing the whole
+    // image only to find the end would copy it for nothing.
+    const bool full = done == data.size();
+    const ssize_t n = full ? ::read(fd, more, sizeof more) : ::read(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
       Fail("Cannot read file", path);
     }
     if (n == 0) break;
+    if (full) data.insert(data.end(), more, more + n);
     done += static_cast<size_t>(n);
   }
   ::close(fd);
@@ -156,7 +161,13 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   return data;
 }
 
-void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+void WriteFileAtomic(const std::string& target, const void* data, size_t size) {
+  // A link names the file it points to: that file is replaced, the link stays.
+  std::string path = target;
+  if (char* real = ::realpath(target.c_str(), nullptr)) {
+    path = real;
+    std::free(real);
+  }
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) Fail("Cannot create file", path);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +42,16 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeOrLeavesTheOldFile) {
   const auto data = ReadWholeFile(path);
   EXPECT_EQ(std::string(data.begin(), data.end()), "second!");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1);  // no temporary left
+
+  // Through a link, the file it points to is replaced and the link stays a link.
+  const std::string link = root_ + "/link.d";
+  ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+  WriteFileAtomic(link, "linked", 6);
+  const auto viaLink = ReadWholeFile(path);
+  EXPECT_EQ(std::string(viaLink.begin(), viaLink.end()), "linked");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  std::filesystem::remove(link);
+  WriteFileAtomic(path, "second!", 7);
 
   chmod(root_.c_str(), 0500);
   if (geteuid() != 0) {  // root writes anyway
