@@ -4,10 +4,35 @@
 // field values) are code page 1251 and are converted where they meet these.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace kavri::texts {
+
+// The text with its first placeholder ("%1", "%2") replaced by value.
+inline std::string FillIn(std::string_view text, std::string_view placeholder, std::string_view value) {
+  const size_t at = text.find(placeholder);
+  if (at == std::string_view::npos) return std::string(text);
+  std::string filled(text.substr(0, at));
+  filled += value;
+  filled += text.substr(at + placeholder.size());
+  return filled;
+}
 
 inline constexpr char kApplicationTitle[] = "Kavri converter v1 to v2.x";
 inline constexpr char kWindowCaption[] = "Kavri converter v2.x to v3.x";
+
+// The window's introduction, line by line.
+inline constexpr const char* kIntroLines[] = {
+    "Эта программа скопирует информацию из файла",
+    "delmo2table.d",
+    "базы данных программы Kavri v2.x в файл",
+    "delmo3table.d",
+    "базы данных программы Kavri v3.x.",
+    "( изображения будут сохранены отдельно ! )",
+    "",
+    "А также скопирует выбранные Вами списки.",
+};
 
 // Message box captions.
 inline constexpr char kCaptionError[] = "Ошибка";

@@ -1,7 +1,7 @@
 #include "CliHost.h"
 
 #include "AppTexts.h"
-#include "TerminalPassword.h"
+#include "platform/TerminalPrompt.h"
 
 namespace kavri {
 
@@ -20,9 +20,7 @@ void TCliHost::ShowMessage(TMessageKind, const std::string& text) {
 
 bool TCliHost::AskReplaceFile(const std::string& path) {
   if (replaceLists_) return true;
-  std::string text = texts::kListNotReplaced;
-  text.replace(text.find("%1"), 2, path);
-  ShowMessage(TMessageKind::mkInformation, text);
+  ShowMessage(TMessageKind::mkInformation, texts::FillIn(texts::kListNotReplaced, "%1", path));
   return false;
 }
 
@@ -32,7 +30,7 @@ bool TCliHost::AskPassword(const std::string&, std::string& password) {
     password_ = std::string();  // given once: a wrong one ends the search
     return !password.empty();
   }
-  return ReadTerminalPassword(std::string(texts::kPasswordPrompt) + " ", password);
+  return kerba::ReadTerminalPassword(std::string(texts::kPasswordPrompt) + " ", password);
 }
 
 }  // namespace kavri

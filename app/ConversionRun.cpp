@@ -123,14 +123,19 @@ void TConversionRun::ExportImages() {
 
 void TConversionRun::ExportImage(int n) {
   const std::string field = "Img" + std::to_string(n);
-  {
+  const std::optional<std::vector<uint8_t>> data = from_.ReadBlob(field);
+  if (data) {
+    // A BLOB field's value is never Null, and it is the empty text exactly
+    // when it has no bytes.
+    if (data->empty()) return;
+  } else {
+    // A field of another kind: its value decides, and it has no BLOB bytes to write.
     const std::unique_ptr<TFieldValue> value = from_.GetValue(field);
     if (value->IsNull() || value->EqualsEmptyText()) return;
   }
   const std::string regN = from_.GetValue("RegN")->AsText();
   const TImageFileName name = ImageFileName(inputs_.PathImg, regN, n);
-  const std::string data = from_.ReadBlob(field);
-  if (!data.empty()) kavri::ExportImage(name, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+  if (data) kavri::ExportImage(name, data->data(), data->size());
   // The path is stored also when no file was written (data that is not JPEG).
   to_.SetText(field, name.StoredPath);
 }

@@ -6,8 +6,11 @@
 // texts are code page 1251, paths UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kavri {
 
@@ -51,9 +54,11 @@ class TConversionTable {
   // to its own type as the framework does, and Null leaves it without a value.
   virtual void SetValue(const std::string& field, const TFieldValue& value) = 0;
   virtual void SetText(const std::string& field, const std::string& text) = 0;
-  // The stored bytes of a BLOB field of the current record, read through a
-  // BLOB stream.
-  virtual std::string ReadBlob(const std::string& field) = 0;
+  // The stored bytes of a BLOB field of the current record, read once through
+  // a BLOB stream; nullopt when the field is of another kind. A BLOB field's
+  // value is never Null and is the empty text exactly when it has no bytes, so
+  // the bytes answer what its value would, without making text of them.
+  virtual std::optional<std::vector<uint8_t>> ReadBlob(const std::string& field) = 0;
 
   // Writes the whole table to the file.
   virtual void SaveToFile(const std::string& path) = 0;

@@ -1,5 +1,9 @@
 #include "DataSetConversionTable.h"
 
+#include "framework/BlobFields.h"
+#include "framework/DbConsts.h"
+#include "framework/DbErrors.h"
+
 namespace kavri {
 
 std::unique_ptr<TFieldValue> TDataSetConversionTable::GetValue(const std::string& field) {
@@ -14,11 +18,14 @@ void TDataSetConversionTable::SetText(const std::string& field, const std::strin
   dataSet_.FieldByName(field)->SetValue(kerba::TVariant(text));
 }
 
-std::string TDataSetConversionTable::ReadBlob(const std::string& field) {
-  const std::unique_ptr<kerba::TStream> stream =
-      dataSet_.CreateBlobStream(dataSet_.FieldByName(field), kerba::bmRead);
-  if (!stream) return {};
-  std::string data(static_cast<size_t>(stream->Size()), '\0');
+std::optional<std::vector<uint8_t>> TDataSetConversionTable::ReadBlob(const std::string& field) {
+  auto* blob = dynamic_cast<kerba::TBlobField*>(dataSet_.FieldByName(field));
+  if (blob == nullptr) return std::nullopt;
+  const std::unique_ptr<kerba::TStream> stream = dataSet_.CreateBlobStream(blob, kerba::bmRead);
+  if (!stream) kerba::DatabaseErrorFmt(kerba::dbconsts::SNoBlobStream, {blob->DisplayName()}, &dataSet_);
+  // A BLOB stream holds its own copy of the value: take it rather than copy it again.
+  if (auto* memory = dynamic_cast<kerba::TMemoryStream*>(stream.get())) return memory->Release();
+  std::vector<uint8_t> data(static_cast<size_t>(stream->Size()));
   stream->SetPosition(0);
   stream->ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
   return data;

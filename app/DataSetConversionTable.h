@@ -36,7 +36,7 @@ class TDataSetConversionTable : public TConversionTable {
   std::unique_ptr<TFieldValue> GetValue(const std::string& field) override;
   void SetValue(const std::string& field, const TFieldValue& value) override;
   void SetText(const std::string& field, const std::string& text) override;
-  std::string ReadBlob(const std::string& field) override;
+  std::optional<std::vector<uint8_t>> ReadBlob(const std::string& field) override;
 
  private:
   kerba::TDataSet& dataSet_;

@@ -60,7 +60,9 @@ void WriteAll(const std::string& filePath, const unsigned char* data, size_t siz
 }  // namespace
 
 TImageFileName ImageFileName(const std::string& pathImg, const std::string& regN, int n) {
-  const std::string suffix = "-" + std::to_string(n) + ".jpg";
+  std::string suffix = "-";
+  suffix += std::to_string(n);
+  suffix += ".jpg";
   TImageFileName name;
   name.FilePath = pathImg + "/" + kerba::Cp1251ToUtf8(regN) + suffix;
   name.StoredPath = kerba::Utf8ToCp1251(pathImg) + "/" + regN + suffix;

@@ -48,11 +48,6 @@ bool CopyList(const std::string& source, const std::string& folder, TConversionH
   }
 }
 
-void Replace(std::string& text, const char* placeholder, const std::string& value) {
-  const size_t at = text.find(placeholder);
-  if (at != std::string::npos) text.replace(at, std::strlen(placeholder), value);
-}
-
 }  // namespace
 
 void CopyLists(const TConversionInputs& inputs, TConversionHost& host) {
@@ -67,9 +62,7 @@ void CopyLists(const TConversionInputs& inputs, TConversionHost& host) {
     } else if (CopyList(source, folder, host, reason)) {
       line = std::string("Список \"") + list.Title + "\" скопирован.";
     } else {
-      line = texts::kListNotCopied;
-      Replace(line, "%1", list.Title);
-      Replace(line, "%2", reason);
+      line = texts::FillIn(texts::FillIn(texts::kListNotCopied, "%1", list.Title), "%2", reason);
       host.ShowMessage(TMessageKind::mkError, line);
     }
     host.AppendLog("");

@@ -28,17 +28,6 @@ const QColor kNavy(0, 0, 128);
 const QColor kBlack(0, 0, 0);
 constexpr char kHint[] = "Укажите каталог";
 
-const char* const kMemoLines[] = {
-    "Эта программа скопирует информацию из файла",
-    "delmo2table.d",
-    "базы данных программы Kavri v2.x в файл",
-    "delmo3table.d",
-    "базы данных программы Kavri v3.x.",
-    "( изображения будут сохранены отдельно ! )",
-    "",
-    "А также скопирует выбранные Вами списки.",
-};
-
 QFont BoldFont(const QWidget* owner) {
   QFont font = owner->font();
   font.setBold(true);
@@ -84,6 +73,21 @@ QCheckBox* CreateCheckBox(QWidget* parent, const char* text, QRect place) {
   box->setFont(BoldFont(parent));
   SetTextColour(box, kBlack);
   box->setChecked(false);
+  return box;
+}
+
+// A read-only text box that Tab leaves, its text selectable, with the given
+// vertical scroll bar and none across.
+template <typename TTextBox>
+TTextBox* CreateTextBox(QWidget* parent, QRect place, Qt::ScrollBarPolicy vertical) {
+  auto* box = new TTextBox(parent);
+  box->setGeometry(place);
+  box->setReadOnly(true);
+  box->setTabChangesFocus(true);
+  box->setFocusPolicy(Qt::StrongFocus);
+  box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  box->setVerticalScrollBarPolicy(vertical);
+  box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   return box;
 }
 
@@ -160,20 +164,13 @@ void TfmMain::CreateControls() {
   bOK = CreateButton(this, "OK", {126, 416, 83, 25}, nullptr);
   bCancel = CreateButton(this, "Отмена / Выход", {224, 416, 121, 25}, nullptr);
 
-  Memo = new QTextEdit(this);
-  Memo->setGeometry(8, 8, 337, 113);
-  Memo->setReadOnly(true);
-  Memo->setTabChangesFocus(true);
-  Memo->setFocusPolicy(Qt::StrongFocus);
-  Memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo = CreateTextBox<QTextEdit>(this, {8, 8, 337, 113}, Qt::ScrollBarAlwaysOff);
   Memo->setLineWrapMode(QTextEdit::NoWrap);
   QPalette memoPalette = Memo->palette();
   memoPalette.setColor(QPalette::Base, palette().color(QPalette::Button));
   Memo->setPalette(memoPalette);
   Memo->document()->setDocumentMargin(2);
-  for (const char* line : kMemoLines) Memo->append(QString::fromUtf8(line));
+  for (const char* line : texts::kIntroLines) Memo->append(QString::fromUtf8(line));
   // Centred lines of the 13 pixels an 8 point line takes, so that all eight
   // fit the box whatever font stands in.
   QTextBlockFormat lines;
@@ -184,14 +181,7 @@ void TfmMain::CreateControls() {
   cursor.mergeBlockFormat(lines);
   Memo->moveCursor(QTextCursor::Start);
 
-  mmDone = new QPlainTextEdit(this);
-  mmDone->setGeometry(360, 8, 241, 433);
-  mmDone->setReadOnly(true);
-  mmDone->setTabChangesFocus(true);
-  mmDone->setFocusPolicy(Qt::StrongFocus);
-  mmDone->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  mmDone->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  mmDone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  mmDone = CreateTextBox<QPlainTextEdit>(this, {360, 8, 241, 433}, Qt::ScrollBarAlwaysOn);
 
   pathImg = CreatePathEdit(this, {24, 218, 233, 21});
   bImg = CreateButton(this, "Выбрать", {262, 216, 83, 25}, kHint);

@@ -16,11 +16,10 @@
 // then streamed into the file in the table format, so a gigabyte table is
 // written without holding it in memory.
 //
-// The pictures are real JPEG data compressed by libjpeg: a few distinct
-// pictures are made once, and every record's copy gets its own comment
-// segment right after the start marker, so no two files are alike. libjpeg is
-// loaded at run time because the benchmark programs do not link it.
-#include <dlfcn.h>
+// The pictures are real JPEG data compressed by libjpeg (through the
+// compressor of the converter's tests, tests/app/JpegSamples.h): a few
+// distinct pictures are made once, and every record's copy gets its own
+// comment segment right after the start marker, so no two files are alike.
 #include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -39,8 +38,7 @@
 #include <variant>
 #include <vector>
 
-#include <jpeglib.h>  // after <cstdio>, which it needs
-
+#include "JpegSamples.h"
 #include "components/KerbaTable.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
@@ -92,52 +90,6 @@ TOptions ParseOptions(int argc, char** argv) {
 
 // ---- JPEG pictures -----------------------------------------------------------
 
-// The few libjpeg calls the compressor needs, looked up in the shared library.
-class TLibJpeg {
- public:
-  TLibJpeg() {
-    for (const char* name : {"libjpeg.so.62", "libjpeg.so.8", "libjpeg.so"}) {
-      handle_ = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
-      if (handle_ != nullptr) break;
-    }
-    if (handle_ == nullptr) throw std::runtime_error("libjpeg cannot be loaded (package libjpeg62-turbo)");
-    Bind(StdError, "jpeg_std_error");
-    Bind(CreateCompress, "jpeg_CreateCompress");
-    Bind(SetDefaults, "jpeg_set_defaults");
-    Bind(SetQuality, "jpeg_set_quality");
-    Bind(SimpleProgression, "jpeg_simple_progression");
-    Bind(MemDest, "jpeg_mem_dest");
-    Bind(StartCompress, "jpeg_start_compress");
-    Bind(WriteScanlines, "jpeg_write_scanlines");
-    Bind(FinishCompress, "jpeg_finish_compress");
-    Bind(DestroyCompress, "jpeg_destroy_compress");
-  }
-  ~TLibJpeg() { ::dlclose(handle_); }
-  TLibJpeg(const TLibJpeg&) = delete;
-  TLibJpeg& operator=(const TLibJpeg&) = delete;
-
-  jpeg_error_mgr* (*StdError)(jpeg_error_mgr*) = nullptr;
-  void (*CreateCompress)(j_compress_ptr, int, size_t) = nullptr;
-  void (*SetDefaults)(j_compress_ptr) = nullptr;
-  void (*SetQuality)(j_compress_ptr, int, boolean) = nullptr;
-  void (*SimpleProgression)(j_compress_ptr) = nullptr;
-  void (*MemDest)(j_compress_ptr, unsigned char**, unsigned long*) = nullptr;
-  void (*StartCompress)(j_compress_ptr, boolean) = nullptr;
-  JDIMENSION (*WriteScanlines)(j_compress_ptr, JSAMPARRAY, JDIMENSION) = nullptr;
-  void (*FinishCompress)(j_compress_ptr) = nullptr;
-  void (*DestroyCompress)(j_compress_ptr) = nullptr;
-
- private:
-  template <typename F>
-  void Bind(F& function, const char* name) {
-    void* symbol = ::dlsym(handle_, name);
-    if (symbol == nullptr) throw std::runtime_error(std::string("libjpeg lacks ") + name);
-    function = reinterpret_cast<F>(symbol);
-  }
-
-  void* handle_ = nullptr;
-};
-
 uint32_t Hash(uint32_t x) {
   x ^= x >> 16;
   x *= 0x7feb352dU;
@@ -149,29 +101,12 @@ uint32_t Hash(uint32_t x) {
 
 // A 400 × 300 colour picture: a gradient and a few rings of the seed's own
 // colours, with grain of the given strength, which sets the compressed size.
-std::string CompressPicture(const TLibJpeg& jpeg, int seed, int grain, bool progressive) {
+std::string CompressPicture(int seed, int grain, bool progressive) {
   constexpr int kWidth = 400;
   constexpr int kHeight = 300;
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg.StdError(&errors);
-  jpeg.CreateCompress(&cinfo, JPEG_LIB_VERSION, sizeof cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg.MemDest(&cinfo, &buffer, &size);
-  cinfo.image_width = kWidth;
-  cinfo.image_height = kHeight;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg.SetDefaults(&cinfo);
-  jpeg.SetQuality(&cinfo, 85, TRUE);
-  if (progressive) jpeg.SimpleProgression(&cinfo);
-  jpeg.StartCompress(&cinfo, TRUE);
-  std::vector<unsigned char> row(kWidth * 3);
   const double cx = 80 + 60 * seed;
   const double cy = 90 + 30 * seed;
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const int y = static_cast<int>(cinfo.next_scanline);
+  return kavri::test::CompressJpeg(kWidth, kHeight, progressive, [&](int y, unsigned char* row) {
     for (int x = 0; x < kWidth; ++x) {
       const double ring = std::sin(std::hypot(x - cx, y - cy) / (6.0 + seed)) * 60;
       const uint32_t noise = Hash(static_cast<uint32_t>((seed * kHeight + y) * kWidth + x));
@@ -182,14 +117,7 @@ std::string CompressPicture(const TLibJpeg& jpeg, int seed, int grain, bool prog
         row[x * 3 + c] = static_cast<unsigned char>(value < 0 ? 0 : value > 255 ? 255 : value);
       }
     }
-    JSAMPROW rows[] = {row.data()};
-    jpeg.WriteScanlines(&cinfo, rows, 1);
-  }
-  jpeg.FinishCompress(&cinfo);
-  std::string bytes(reinterpret_cast<const char*>(buffer), size);
-  jpeg.DestroyCompress(&cinfo);
-  std::free(buffer);
-  return bytes;
+  });
 }
 
 // The room the per-copy comment segment takes: marker, length, text.
@@ -198,13 +126,13 @@ constexpr size_t kCommentSegment = 4 + kCommentText;
 
 // A picture whose size with the comment segment comes near target bytes: the
 // grain is searched, as the compressed size grows with it.
-std::string PictureNear(const TLibJpeg& jpeg, int seed, size_t target, bool progressive) {
+std::string PictureNear(int seed, size_t target, bool progressive) {
   int low = 0;
   int high = 128;
-  std::string best = CompressPicture(jpeg, seed, high, progressive);
+  std::string best = CompressPicture(seed, high, progressive);
   while (low < high) {
     const int grain = (low + high) / 2;
-    std::string picture = CompressPicture(jpeg, seed, grain, progressive);
+    std::string picture = CompressPicture(seed, grain, progressive);
     const bool small = picture.size() + kCommentSegment < target;
     auto distance = [target](const std::string& p) {
       return std::llabs(static_cast<long long>(p.size() + kCommentSegment) - static_cast<long long>(target));
@@ -222,10 +150,9 @@ std::string PictureNear(const TLibJpeg& jpeg, int seed, size_t target, bool prog
 class TPictures {
  public:
   TPictures(int imageKib) {
-    const TLibJpeg jpeg;
     const size_t target = static_cast<size_t>(imageKib) * 1024;
     // One of the four is progressive, as some Kavri pictures are.
-    for (int seed = 0; seed < 4; ++seed) seeds_.push_back(PictureNear(jpeg, seed, target, seed == 3));
+    for (int seed = 0; seed < 4; ++seed) seeds_.push_back(PictureNear(seed, target, seed == 3));
   }
 
   // Picture n (1 or 2) of record i: a seed picture with a comment segment

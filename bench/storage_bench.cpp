@@ -210,41 +210,38 @@ class TRc4 {
   uint8_t i_ = 0, j_ = 0;
 };
 
-void BM_Rc4(benchmark::State& state) {
+// A key of the length and form the table images use.
+constexpr char kCipherKey[] = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
+
+// Runs apply over the cipher input in place, once an iteration.
+template <typename TApply>
+void RunCipher(benchmark::State& state, TApply apply) {
   std::vector<uint8_t> data = CipherInput();
-  TRc4 rc4("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
   for (auto _ : state) {
-    rc4.Apply(data.data(), data.size());
+    apply(data.data(), data.size());
     benchmark::DoNotOptimize(data.data());
     benchmark::ClobberMemory();
   }
   SetByteRate(state, static_cast<int64_t>(data.size()));
+}
+
+void BM_Rc4(benchmark::State& state) {
+  TRc4 rc4(kCipherKey);
+  RunCipher(state, [&rc4](uint8_t* data, size_t size) { rc4.Apply(data, size); });
 }
 BENCHMARK(BM_Rc4);
 
 void BM_SapphireEncrypt(benchmark::State& state) {
-  std::vector<uint8_t> data = CipherInput();
   kerba::TSapphire cipher;
-  cipher.SetKey("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
-  for (auto _ : state) {
-    cipher.EncryptBuffer(data.data(), data.size());
-    benchmark::DoNotOptimize(data.data());
-    benchmark::ClobberMemory();
-  }
-  SetByteRate(state, static_cast<int64_t>(data.size()));
+  cipher.SetKey(kCipherKey);
+  RunCipher(state, [&cipher](uint8_t* data, size_t size) { cipher.EncryptBuffer(data, size); });
 }
 BENCHMARK(BM_SapphireEncrypt);
 
 void BM_SapphireDecrypt(benchmark::State& state) {
-  std::vector<uint8_t> data = CipherInput();
   kerba::TSapphire cipher;
-  cipher.SetKey("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
-  for (auto _ : state) {
-    cipher.DecryptBuffer(data.data(), data.size());
-    benchmark::DoNotOptimize(data.data());
-    benchmark::ClobberMemory();
-  }
-  SetByteRate(state, static_cast<int64_t>(data.size()));
+  cipher.SetKey(kCipherKey);
+  RunCipher(state, [&cipher](uint8_t* data, size_t size) { cipher.DecryptBuffer(data, size); });
 }
 BENCHMARK(BM_SapphireDecrypt);
 

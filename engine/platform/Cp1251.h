@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ std::string AsciiUpperCase(std::string_view text);
 int CompareTextIgnoreCase(const char* a, size_t la, const char* b, size_t lb);
 int CompareTextIgnoreCase(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
+
+// Appends the UTF-8 form of a code point: 1 to 4 bytes up to U+10FFFF; a
+// larger number is written as U+FFFD.
+void AppendUtf8(std::string& out, uint32_t codePoint);
 
 // Code page 1251 to UTF-8; a byte with no character becomes U+FFFD.
 std::string Cp1251ToUtf8(std::string_view text);

@@ -341,7 +341,10 @@ std::string FormatTime(int32_t msOfDay, const TFormatSettings& fs) {
 
 std::string FormatDateTime(const TTimeStamp& stamp, const TFormatSettings& fs) {
   std::string text = FormatDate(stamp.Date, fs);
-  if (stamp.Time != 0) text += " " + FormatTime(stamp.Time, fs);
+  if (stamp.Time != 0) {
+    text += ' ';
+    text += FormatTime(stamp.Time, fs);
+  }
   return text;
 }
 

@@ -17,15 +17,6 @@ using Lines = std::vector<std::string>;
 using K = TMessageKind;
 using F = TFocusTarget;
 
-FakeRecord OldRecord(std::string regN) {
-  FakeRecord record;
-  for (const std::string& field : CatalogueFieldNames()) record[field] = FakeValue{};
-  record["RegN"] = FakeValue::Str(std::move(regN));
-  record["Img1"] = FakeValue::Str("");
-  record["Img2"] = FakeValue::Str("");
-  return record;
-}
-
 class ConversionRunTest : public ::testing::Test {
  public:
   ConversionRunTest() {
@@ -90,7 +81,7 @@ TEST_F(ConversionRunTest, TheImageFolderIsNeverTestedForExistence) {
 }
 
 TEST_F(ConversionRunTest, CopiesRecordsSavesAndFinishes) {
-  from.records = {OldRecord("1"), OldRecord("2")};
+  from.records = {OldCatalogueRecord("1"), OldCatalogueRecord("2")};
   from.records[1]["Title"] = FakeValue::Str(kerba::Utf8ToCp1251("Ваза"));
   inputs.ListFrom = inputs.ListForma = inputs.ListKol = true;
   WriteFile(inputs.PathFrom + "/spiski/forma.txt", "forma");
@@ -119,14 +110,14 @@ TEST_F(ConversionRunTest, CopiesRecordsSavesAndFinishes) {
 TEST_F(ConversionRunTest, TablesAreFoundWhateverTheLetterCaseOfTheirNames) {
   std::filesystem::remove_all(inputs.PathFrom + "/Table");
   WriteFile(inputs.PathFrom + "/TABLE/Delmo2Table.D", "old table");
-  from.records = {OldRecord("1")};
+  from.records = {OldCatalogueRecord("1")};
   EXPECT_EQ(Run(), TRunResult::rrDone);
   EXPECT_EQ(from.calls.front(), "SetLocation " + inputs.PathFrom + "/TABLE/ Delmo2Table.D");
 }
 
 TEST_F(ConversionRunTest, NonEmptyNewTableIsLeftUntouched) {
-  from.records = {OldRecord("1")};
-  to.records = {OldRecord("existing")};
+  from.records = {OldCatalogueRecord("1")};
+  to.records = {OldCatalogueRecord("existing")};
   inputs.ListFrom = true;
   WriteFile(inputs.PathFrom + "/spiski/from.txt", "list");
 
@@ -178,7 +169,7 @@ TEST_F(ConversionRunTest, FieldRules) {
   };
   for (const std::string& field : CatalogueFieldNames()) to.defaults[field] = keep;
   for (const auto& c : cases) {
-    FakeRecord record = OldRecord("1");
+    FakeRecord record = OldCatalogueRecord("1");
     record[c.field] = c.old;
     from.records.push_back(record);
   }
@@ -196,9 +187,9 @@ TEST_F(ConversionRunTest, FieldRules) {
 TEST_F(ConversionRunTest, EveryTextRuleField) {
   for (const char* field : {"Material", "Tech", "Razmer", "Mass", "Descr", "Datir", "Sost", "Act", "From",
                             "Forma", "Kol"}) {
-    FakeRecord present = OldRecord("1");
+    FakeRecord present = OldCatalogueRecord("1");
     present[field] = FakeValue::Str(field);
-    FakeRecord absent = OldRecord("2");
+    FakeRecord absent = OldCatalogueRecord("2");
     absent[field] = FakeValue::Str("");
     from.records.push_back(present);
     from.records.push_back(absent);
@@ -223,6 +214,9 @@ TEST_F(ConversionRunTest, ErrorStopsTheRunWithoutCleanUp) {
       {"non-text value in a text-rule field",
        [](ConversionRunTest& t) { t.from.records[1]["Sost"] = FakeValue::Num(5); },
        "Could not convert variant of type (String) into type (Double)"},
+      {"number in a picture field that is no BLOB",
+       [](ConversionRunTest& t) { t.from.records[1]["Img2"] = FakeValue::Num(5); },
+       "Could not convert variant of type (String) into type (Double)"},
       {"field missing from the new table",
        [](ConversionRunTest& t) { t.to.fields.erase(std::find(t.to.fields.begin(), t.to.fields.end(), "Kolvo")); },
        "Field 'Kolvo' not found"},
@@ -238,7 +232,7 @@ TEST_F(ConversionRunTest, ErrorStopsTheRunWithoutCleanUp) {
     std::swap(from, freshFrom);
     std::swap(to, freshTo);
     from.fields = to.fields = CatalogueFieldNames();
-    from.records = {OldRecord("1"), OldRecord("2"), OldRecord("3")};
+    from.records = {OldCatalogueRecord("1"), OldCatalogueRecord("2"), OldCatalogueRecord("3")};
     inputs.ListFrom = true;
     c.arrange(*this);
     try {
@@ -260,13 +254,13 @@ TEST_F(ConversionRunTest, ErrorStopsTheRunWithoutCleanUp) {
 TEST_F(ConversionRunTest, ExportsPicturesAndStoresTheirPaths) {
   const std::string baseline = MakeJpeg(20, 10, false);
   const std::string progressive = MakeJpeg(10, 20, true);
-  FakeRecord both = OldRecord("A1");
-  both["Img1"] = FakeValue::Str(baseline);
-  both["Img2"] = FakeValue::Str(progressive);
-  FakeRecord secondOnly = OldRecord("A2");
-  secondOnly["Img2"] = FakeValue::Str(baseline);
-  FakeRecord notJpeg = OldRecord("A3");
-  notJpeg["Img1"] = FakeValue::Str("PNG? no");
+  FakeRecord both = OldCatalogueRecord("A1");
+  both["Img1"] = FakeValue::Bytes(baseline);
+  both["Img2"] = FakeValue::Bytes(progressive);
+  FakeRecord secondOnly = OldCatalogueRecord("A2");
+  secondOnly["Img2"] = FakeValue::Bytes(baseline);
+  FakeRecord notJpeg = OldCatalogueRecord("A3");
+  notJpeg["Img1"] = FakeValue::Bytes("PNG? no");
   from.records = {both, secondOnly, notJpeg};
   to.defaults["Img1"] = FakeValue::Str("default");
 
@@ -289,21 +283,41 @@ TEST_F(ConversionRunTest, ExportsPicturesAndStoresTheirPaths) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(img), {}), 3);
 }
 
+TEST_F(ConversionRunTest, PictureFieldThatIsNoBlobGoesByItsValue) {
+  // Such a field has no BLOB bytes: Null and the empty text skip it, other
+  // text stores the path without writing a file.
+  FakeRecord null = OldCatalogueRecord("N");
+  null["Img1"] = FakeValue{};
+  FakeRecord empty = OldCatalogueRecord("E");
+  empty["Img1"] = FakeValue::Str("");
+  FakeRecord text = OldCatalogueRecord("T");
+  text["Img1"] = FakeValue::Str(MakeJpeg(8, 8, false));
+  from.records = {null, empty, text};
+  to.defaults["Img1"] = FakeValue::Str("default");
+
+  EXPECT_EQ(Run(), TRunResult::rrDone);
+
+  EXPECT_EQ(NewRecord(0)["Img1"], FakeValue::Str("default"));
+  EXPECT_EQ(NewRecord(1)["Img1"], FakeValue::Str("default"));
+  EXPECT_EQ(NewRecord(2)["Img1"], FakeValue::Str(inputs.PathImg + "/T-1.jpg"));
+  EXPECT_TRUE(std::filesystem::is_empty(inputs.PathImg));
+}
+
 TEST_F(ConversionRunTest, SameRegNumberTwiceKeepsTheLaterPicture) {
   const std::string first = MakeJpeg(8, 8, false);
   const std::string second = MakeJpeg(16, 16, true);
-  FakeRecord a = OldRecord("5");
-  a["Img1"] = FakeValue::Str(first);
-  FakeRecord b = OldRecord("5");
-  b["Img1"] = FakeValue::Str(second);
+  FakeRecord a = OldCatalogueRecord("5");
+  a["Img1"] = FakeValue::Bytes(first);
+  FakeRecord b = OldCatalogueRecord("5");
+  b["Img1"] = FakeValue::Bytes(second);
   from.records = {a, b};
   EXPECT_EQ(Run(), TRunResult::rrDone);
   EXPECT_EQ(ReadFile(inputs.PathImg + "/5-1.jpg"), second);
 }
 
 TEST_F(ConversionRunTest, CyrillicRegNumberNamesAUtf8FileAndStoresCodePageText) {
-  FakeRecord record = OldRecord(kerba::Utf8ToCp1251("КП-12"));
-  record["Img1"] = FakeValue::Str(MakeJpeg(8, 8, false));
+  FakeRecord record = OldCatalogueRecord(kerba::Utf8ToCp1251("КП-12"));
+  record["Img1"] = FakeValue::Bytes(MakeJpeg(8, 8, false));
   from.records = {record};
   EXPECT_EQ(Run(), TRunResult::rrDone);
   EXPECT_TRUE(Exists(inputs.PathImg + "/КП-12-1.jpg"));
@@ -327,10 +341,10 @@ TEST_F(ConversionRunTest, PictureThatCannotBeWrittenStopsTheRun) {
     std::swap(from, freshFrom);
     std::swap(to, freshTo);
     from.fields = to.fields = CatalogueFieldNames();
-    FakeRecord record = OldRecord("");
+    FakeRecord record = OldCatalogueRecord("");
     record["RegN"] = c.regN;
-    record["Img1"] = FakeValue::Str(jpeg);
-    from.records = {OldRecord("ok"), record};
+    record["Img1"] = FakeValue::Bytes(jpeg);
+    from.records = {OldCatalogueRecord("ok"), record};
     try {
       Run();
       FAIL() << "no error";

@@ -1,6 +1,6 @@
 // A table of the tests' own behind the conversion run's table interface:
-// records are maps from field name to value, values are Null, text or a
-// number. It records the operations the run makes, so that the tests can tell
+// records are maps from field name to value, values are Null, text, a number
+// or the bytes of a BLOB field. It records the operations the run makes, so that the tests can tell
 // what was opened, written and closed.
 #pragma once
 
@@ -17,12 +17,13 @@
 namespace kavri::test {
 
 struct FakeValue {
-  enum Kind { Null, Text, Number };
+  enum Kind { Null, Text, Number, Blob };
   Kind kind = Null;
-  std::string text;  // code page 1251 for Text, decimal digits for Number
+  std::string text;  // code page 1251 for Text, decimal digits for Number, the bytes of a Blob
 
   static FakeValue Str(std::string t) { return {Text, std::move(t)}; }
   static FakeValue Num(long n) { return {Number, std::to_string(n)}; }
+  static FakeValue Bytes(std::string b) { return {Blob, std::move(b)}; }
   bool operator==(const FakeValue&) const = default;
 };
 
@@ -33,7 +34,7 @@ class FakeFieldValue : public TFieldValue {
   bool EqualsEmptyText() const override {
     if (value.kind == FakeValue::Number)
       throw kerba::Exception("Could not convert variant of type (String) into type (Double)");
-    return value.kind == FakeValue::Text && value.text.empty();
+    return value.kind != FakeValue::Null && value.text.empty();
   }
   std::string AsText() const override {
     if (value.kind == FakeValue::Null)
@@ -98,9 +99,10 @@ class FakeConversionTable : public TConversionTable {
   void SetText(const std::string& field, const std::string& text) override {
     Field(Target(), field) = FakeValue::Str(text);
   }
-  std::string ReadBlob(const std::string& field) override {
+  std::optional<std::vector<uint8_t>> ReadBlob(const std::string& field) override {
     const FakeValue& value = Field(Current(), field);
-    return value.kind == FakeValue::Text ? value.text : std::string();
+    if (value.kind != FakeValue::Blob) return std::nullopt;
+    return std::vector<uint8_t>(value.text.begin(), value.text.end());
   }
   void SaveToFile(const std::string& path) override { calls.push_back("SaveToFile " + path); }
   void SaveChanges() override { calls.push_back("SaveChanges"); }
@@ -132,6 +134,17 @@ class FakeConversionTable : public TConversionTable {
 inline std::vector<std::string> CatalogueFieldNames() {
   return {"RegN", "Title", "Material", "Tech", "Razmer", "Mass", "Descr", "Datir", "Sost", "Act", "DAct",
           "From", "Forma", "DReg", "Kol", "Kolvo", "Note", "AppDate", "Img1", "Img2"};
+}
+
+// A record of the old catalogue: the registration number, pictures without
+// bytes, every other field Null.
+inline FakeRecord OldCatalogueRecord(std::string regN) {
+  FakeRecord record;
+  for (const std::string& field : CatalogueFieldNames()) record[field] = FakeValue{};
+  record["RegN"] = FakeValue::Str(std::move(regN));
+  record["Img1"] = FakeValue::Bytes("");
+  record["Img2"] = FakeValue::Bytes("");
+  return record;
 }
 
 }  // namespace kavri::test

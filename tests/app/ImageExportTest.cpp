@@ -13,6 +13,17 @@ bool Export(const TImageFileName& name, const std::string& bytes) {
   return ExportImage(name, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
+// The message of the EFCreateError that writing a picture under name raises;
+// "no error" when there is none.
+std::string CreateError(const TImageFileName& name) {
+  try {
+    Export(name, MakeJpeg(8, 8, false));
+  } catch (const EFCreateError& e) {
+    return e.Message;
+  }
+  return "no error";
+}
+
 TEST(ImageFileName, IsFolderRegNumberAndPictureNumber) {
   const TImageFileName name = ImageFileName("/data/img", "A-17", 2);
   EXPECT_EQ(name.FilePath, "/data/img/A-17-2.jpg");
@@ -56,25 +67,15 @@ TEST(ExportImage, SkipsBytesThatAreNotJpeg) {
 TEST(ExportImage, RefusesRegNumberOutsideTheFolder) {
   TempDir dir;
   std::filesystem::create_directories(dir / "img");
-  const TImageFileName name = ImageFileName(dir / "img", "../escape", 1);
-  try {
-    Export(name, MakeJpeg(8, 8, false));
-    FAIL() << "no error";
-  } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message, "Cannot create file \"" + dir / "img/../escape-1.jpg" + "\". The file name is not valid");
-  }
+  EXPECT_EQ(CreateError(ImageFileName(dir / "img", "../escape", 1)),
+            "Cannot create file \"" + dir / "img/../escape-1.jpg" + "\". The file name is not valid");
   EXPECT_FALSE(Exists(dir / "escape-1.jpg"));
 }
 
 TEST(ExportImage, MissingFolderIsCannotCreateFile) {
   TempDir dir;
-  const TImageFileName name = ImageFileName(dir / "missing", "7", 2);
-  try {
-    Export(name, MakeJpeg(8, 8, false));
-    FAIL() << "no error";
-  } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message, "Cannot create file \"" + dir / "missing/7-2.jpg" + "\". No such file or directory");
-  }
+  EXPECT_EQ(CreateError(ImageFileName(dir / "missing", "7", 2)),
+            "Cannot create file \"" + dir / "missing/7-2.jpg" + "\". No such file or directory");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// JPEG pictures made in the test with libjpeg's own compressor.
+// JPEG pictures made with libjpeg's own compressor: the converter's tests use
+// small gradients, the benchmark's installation generator its own pictures.
 #pragma once
 
 #include <cstdio>
@@ -10,8 +11,10 @@
 
 namespace kavri::test {
 
-// A width × height colour gradient; progressive or baseline.
-inline std::string MakeJpeg(int width, int height, bool progressive) {
+// A width × height RGB picture at quality 85, progressive or baseline;
+// fillRow(y, row) writes the 3 bytes a pixel of row y.
+template <typename TFillRow>
+std::string CompressJpeg(int width, int height, bool progressive, TFillRow fillRow) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr errors;
   cinfo.err = jpeg_std_error(&errors);
@@ -29,11 +32,7 @@ inline std::string MakeJpeg(int width, int height, bool progressive) {
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
   while (cinfo.next_scanline < cinfo.image_height) {
-    for (int x = 0; x < width; ++x) {
-      row[x * 3] = static_cast<unsigned char>(x * 255 / width);
-      row[x * 3 + 1] = static_cast<unsigned char>(cinfo.next_scanline * 255 / height);
-      row[x * 3 + 2] = 128;
-    }
+    fillRow(static_cast<int>(cinfo.next_scanline), row.data());
     JSAMPROW rows[] = {row.data()};
     jpeg_write_scanlines(&cinfo, rows, 1);
   }
@@ -42,6 +41,17 @@ inline std::string MakeJpeg(int width, int height, bool progressive) {
   jpeg_destroy_compress(&cinfo);
   std::free(buffer);
   return bytes;
+}
+
+// A width × height colour gradient; progressive or baseline.
+inline std::string MakeJpeg(int width, int height, bool progressive) {
+  return CompressJpeg(width, height, progressive, [width, height](int y, unsigned char* row) {
+    for (int x = 0; x < width; ++x) {
+      row[x * 3] = static_cast<unsigned char>(x * 255 / width);
+      row[x * 3 + 1] = static_cast<unsigned char>(y * 255 / height);
+      row[x * 3 + 2] = 128;
+    }
+  });
 }
 
 }  // namespace kavri::test

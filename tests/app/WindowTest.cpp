@@ -15,6 +15,7 @@
 #include <QTextEdit>
 #include <optional>
 
+#include "AppTexts.h"
 #include "FakeConversionTable.h"
 #include "KavriApplication.h"
 #include "PasswordDialog.h"
@@ -161,14 +162,9 @@ TEST_F(WindowTest, WindowAndControlsAsDescribed) {
   EXPECT_TRUE(w.Memo->isReadOnly());
   EXPECT_EQ(w.Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   EXPECT_EQ(w.Memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-  const QStringList memoLines = {"Эта программа скопирует информацию из файла",
-                                 "delmo2table.d",
-                                 "базы данных программы Kavri v2.x в файл",
-                                 "delmo3table.d",
-                                 "базы данных программы Kavri v3.x.",
-                                 "( изображения будут сохранены отдельно ! )",
-                                 "",
-                                 "А также скопирует выбранные Вами списки."};
+  QStringList memoLines;
+  for (const char* line : texts::kIntroLines) memoLines.append(QString::fromUtf8(line));
+  ASSERT_EQ(memoLines.size(), 8);
   EXPECT_EQ(w.Memo->toPlainText().split('\n'), memoLines);
   for (QTextBlock block = w.Memo->document()->begin(); block.isValid(); block = block.next())
     EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
@@ -330,11 +326,7 @@ TEST_F(WindowTest, FinishedRunLeavesTheWindowReadyForTheNext) {
   Show();
   TfmMain& w = *window;
   MakeInstallations();
-  FakeRecord record;
-  for (const std::string& field : CatalogueFieldNames()) record[field] = FakeValue{};
-  record["RegN"] = FakeValue::Str("1");
-  record["Img1"] = record["Img2"] = FakeValue::Str("");
-  from->records = {record};
+  from->records = {OldCatalogueRecord("1")};
   WriteFile(dir / "old/spiski/kol.txt", "kol");
   WriteFile(dir / "new/spiski/kol.txt", "older kol");
   w.chbKol->setChecked(true);

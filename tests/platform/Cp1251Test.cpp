@@ -49,5 +49,23 @@ TEST(Cp1251, Utf8RoundTripAndReplacements) {
   EXPECT_FALSE(ok);
 }
 
+TEST(Cp1251, AppendUtf8AtEachLengthBoundary) {
+  const struct {
+    uint32_t codePoint;
+    std::string utf8;
+  } cases[] = {
+      {0x00, std::string(1, '\0')}, {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},          {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},     {0xFFFF, "\xEF\xBF\xBF"},
+      {0x1F600, "😀"},              {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0x110000, "\xEF\xBF\xBD"},  // beyond Unicode: U+FFFD
+  };
+  for (const auto& c : cases) {
+    std::string out = "a";
+    AppendUtf8(out, c.codePoint);
+    EXPECT_EQ(out, "a" + c.utf8) << std::hex << c.codePoint;
+  }
+}
+
 }  // namespace
 }  // namespace kerba

@@ -34,15 +34,9 @@ class PasswdTest : public ToolTest {
   // The records of t.d, opened with that password alone (none: ""); "" when
   // the table does not open.
   std::string DumpWith(const std::string& password) {
-    const auto env = Env;
-    const bool terminal = Terminal;
-    Env.clear();
-    Terminal = false;
     std::vector<std::string> args = {"dump", Path("t.d")};
     if (!password.empty()) args.insert(args.end(), {"--password", password});
-    const TRunResult r = Run(args);
-    Env = env;
-    Terminal = terminal;
+    const TRunResult r = RunAlone(args);
     if (r.Status != 0) return "";
     return r.Out;
   }

@@ -13,12 +13,7 @@ class PasswordTest : public ToolTest {
  protected:
   void SetUp() override {
     ToolTest::SetUp();
-    WriteFile("schema.json", R"([{"name": "Kol", "kind": "Integer"}])");
-    WriteFile("records.jsonl", "{\"Kol\": 7}\n");
-    ASSERT_EQ(Run({"create", Path("p.d"), "--schema", Path("schema.json"), "--records", Path("records.jsonl"),
-                   "--password", kPasswordUtf8})
-                  .Status,
-              0);
+    ASSERT_EQ(CreateKolTable("p.d", 7, kPasswordUtf8).Status, 0);
   }
 
   // Nothing a command prints may reveal the password.

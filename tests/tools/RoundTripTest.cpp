@@ -122,12 +122,7 @@ TEST_F(RoundTripTest, InfoShowsTheFieldsAndSchemaRecreatesThem) {
 }
 
 TEST_F(RoundTripTest, CyrillicPasswordIsCodePage1251InTheTable) {
-  WriteFile("schema.json", R"([{"name": "Kol", "kind": "Integer"}])");
-  WriteFile("records.jsonl", "{\"Kol\": 5}\n");
-  ASSERT_EQ(Run({"create", Path("p.d"), "--schema", Path("schema.json"), "--records", Path("records.jsonl"),
-                 "--password", kPasswordUtf8})
-                .Status,
-            0);
+  ASSERT_EQ(CreateKolTable("p.d", 5, kPasswordUtf8).Status, 0);
   // The engine opens it with the password's code page 1251 bytes, as a table
   // protected on Windows would be, and not with its UTF-8 bytes.
   const std::string file = ReadFile("p.d");

@@ -53,13 +53,7 @@ class SalvageTest : public ToolTest {
   std::vector<std::string> DumpOf(const std::string& name, const std::string& password = "") {
     std::vector<std::string> args = {"dump", Path(name)};
     if (!password.empty()) args.insert(args.end(), {"--password", password});
-    const auto env = Env;
-    const bool terminal = Terminal;
-    Env.clear();
-    Terminal = false;
-    const TRunResult r = Run(args);
-    Env = env;
-    Terminal = terminal;
+    const TRunResult r = RunAlone(args);
     return r.Status == 0 ? Lines(r.Out) : std::vector<std::string>{"(does not open)"};
   }
   // Writes name as the first size bytes of from.

@@ -55,6 +55,26 @@ TRunResult ToolTest::Run(const std::vector<std::string>& args, const std::string
   return result;
 }
 
+TRunResult ToolTest::RunAlone(const std::vector<std::string>& args) {
+  const auto env = Env;
+  const bool terminal = Terminal;
+  Env.clear();
+  Terminal = false;
+  TRunResult result = Run(args);
+  Env = env;
+  Terminal = terminal;
+  return result;
+}
+
+TRunResult ToolTest::CreateKolTable(const std::string& name, int kol, const std::string& password) {
+  WriteFile("kol-schema.json", R"([{"name": "Kol", "kind": "Integer"}])");
+  WriteFile("kol-records.jsonl", "{\"Kol\": " + std::to_string(kol) + "}\n");
+  std::vector<std::string> args = {"create", Path(name), "--schema", Path("kol-schema.json"), "--records",
+                                   Path("kol-records.jsonl")};
+  if (!password.empty()) args.insert(args.end(), {"--password", password});
+  return Run(args);
+}
+
 std::string MakeImage(char type, int32_t recordCount, const std::vector<std::string>& entries,
                       const std::string& body) {
   std::string section;

@@ -30,6 +30,12 @@ class ToolTest : public ::testing::Test {
   bool Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
 
   TRunResult Run(const std::vector<std::string>& args, const std::string& input = "");
+  // Runs with no password from the environment and no terminal to ask: only
+  // what the arguments give.
+  TRunResult RunAlone(const std::vector<std::string>& args);
+  // Creates name: one Integer field "Kol" and one record holding kol,
+  // protected by password (UTF-8) when one is given.
+  TRunResult CreateKolTable(const std::string& name, int kol, const std::string& password = "");
 
   // The environment the commands see.
   std::map<std::string, std::string> Env;

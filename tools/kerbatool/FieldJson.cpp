@@ -94,35 +94,22 @@ bool TooLong(size_t length, size_t limit, std::string& error) {
   return false;
 }
 
-bool StoreDate(uint8_t* slot, const TJsonValue& value, std::string& error) {
-  int32_t day = 0;
+// A date or a time: its text in the dump's format (parse reads it, expected
+// names it), or its 32-bit native number.
+bool StoreDayOrTime(uint8_t* slot, const TJsonValue& value, bool (*parse)(std::string_view, int32_t&),
+                    const char* expected, std::string& error) {
+  int32_t native = 0;
   if (value.IsString()) {
-    if (!ParseDateText(value.Text(), day)) {
-      error = "expected a date \"YYYY-MM-DD\", got \"" + value.Text() + "\"";
+    if (!parse(value.Text(), native)) {
+      error = std::string("expected ") + expected + ", got \"" + value.Text() + "\"";
       return false;
     }
   } else {
     int64_t n = 0;
     if (!IntegerInRange(value, INT32_MIN, INT32_MAX, n, error)) return false;
-    day = static_cast<int32_t>(n);
+    native = static_cast<int32_t>(n);
   }
-  StoreSlot<int32_t>(slot, day);
-  return true;
-}
-
-bool StoreTime(uint8_t* slot, const TJsonValue& value, std::string& error) {
-  int32_t ms = 0;
-  if (value.IsString()) {
-    if (!ParseTimeText(value.Text(), ms)) {
-      error = "expected a time \"HH:MM:SS.mmm\", got \"" + value.Text() + "\"";
-      return false;
-    }
-  } else {
-    int64_t n = 0;
-    if (!IntegerInRange(value, INT32_MIN, INT32_MAX, n, error)) return false;
-    ms = static_cast<int32_t>(n);
-  }
-  StoreSlot<int32_t>(slot, ms);
+  StoreSlot<int32_t>(slot, native);
   return true;
 }
 
@@ -289,8 +276,8 @@ bool StoreFieldJson(uint8_t* data, const TKerbaField& field, const TJsonValue& v
       if (!Double(value, d, error)) return false;
       StoreSlot<double>(slot, d);
       return true;
-    case K::Date: return StoreDate(slot, value, error);
-    case K::Time: return StoreTime(slot, value, error);
+    case K::Date: return StoreDayOrTime(slot, value, ParseDateText, "a date \"YYYY-MM-DD\"", error);
+    case K::Time: return StoreDayOrTime(slot, value, ParseTimeText, "a time \"HH:MM:SS.mmm\"", error);
     case K::DateTime: return StoreDateTime(slot, value, error);
     case K::SmallStr:
       if (!TableText(value, false, text, error, lossy)) return false;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/Cp1251.h"
+
 namespace kerba::tool {
 
 TJsonValue TJsonValue::MakeBoolean(bool value) {
@@ -64,24 +66,6 @@ const char* JsonTypeName(TJsonValue::TType type) {
 namespace {
 
 constexpr int kMaxDepth = 200;
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // The length of the well-formed UTF-8 sequence at the start of s (lead byte
 // at or above 0x80), or 0 when it is not one (overlong forms, surrogates and
@@ -271,39 +255,18 @@ class TParser {
   }
 
   bool ParseArray(TJsonValue& value, int depth) {
-    ++pos_;
     value = TJsonValue::MakeArray();
-    SkipSpace();
-    if (!AtEnd() && Peek() == ']') {
-      ++pos_;
-      return true;
-    }
-    for (;;) {
-      SkipSpace();
+    return ParseItems(']', "unterminated array", "expected ',' or ']'", [&] {
       TJsonValue item;
       if (!ParseValue(item, depth + 1)) return false;
       value.Items().push_back(std::move(item));
-      SkipSpace();
-      if (AtEnd()) return Fail("unterminated array");
-      if (Peek() == ']') {
-        ++pos_;
-        return true;
-      }
-      if (Peek() != ',') return Fail("expected ',' or ']'");
-      ++pos_;
-    }
+      return true;
+    });
   }
 
   bool ParseObject(TJsonValue& value, int depth) {
-    ++pos_;
     value = TJsonValue::MakeObject();
-    SkipSpace();
-    if (!AtEnd() && Peek() == '}') {
-      ++pos_;
-      return true;
-    }
-    for (;;) {
-      SkipSpace();
+    return ParseItems('}', "unterminated object", "expected ',' or '}'", [&] {
       if (AtEnd() || Peek() != '"') return Fail("expected a member name");
       std::string name;
       if (!ParseString(name)) return false;
@@ -314,13 +277,30 @@ class TParser {
       TJsonValue member;
       if (!ParseValue(member, depth + 1)) return false;
       value.Members().emplace_back(std::move(name), std::move(member));
+      return true;
+    });
+  }
+
+  // The items of an array or the members of an object, from the opening
+  // bracket on: none, or parseItem's ones separated by commas, up to close.
+  template <typename TParseItem>
+  bool ParseItems(char close, const char* unterminated, const char* expected, TParseItem parseItem) {
+    ++pos_;
+    SkipSpace();
+    if (!AtEnd() && Peek() == close) {
+      ++pos_;
+      return true;
+    }
+    for (;;) {
       SkipSpace();
-      if (AtEnd()) return Fail("unterminated object");
-      if (Peek() == '}') {
+      if (!parseItem()) return false;
+      SkipSpace();
+      if (AtEnd()) return Fail(unterminated);
+      if (Peek() == close) {
         ++pos_;
         return true;
       }
-      if (Peek() != ',') return Fail("expected ',' or '}'");
+      if (Peek() != ',') return Fail(expected);
       ++pos_;
     }
   }

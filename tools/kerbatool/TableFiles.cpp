@@ -17,11 +17,15 @@ constexpr size_t kTypeOffset = 4;
 constexpr size_t kCheckBlockSize = 40;
 constexpr char kSectionTerminator = 0x14;
 
+// Writes the bytes at image[at] and moves at past them.
+void Put(std::vector<uint8_t>& image, size_t& at, const void* bytes, size_t size) {
+  std::memcpy(image.data() + at, bytes, size);
+  at += size;
+}
+
 template <typename T>
-void Append(std::vector<uint8_t>& image, T value) {
-  const size_t at = image.size();
-  image.resize(at + sizeof value);
-  std::memcpy(image.data() + at, &value, sizeof value);
+void Put(std::vector<uint8_t>& image, size_t& at, T value) {
+  Put(image, at, &value, sizeof value);
 }
 
 }  // namespace
@@ -59,15 +63,15 @@ std::string FieldDescriptionSection(const std::vector<TKerbaField>& fields) {
 
 std::vector<uint8_t> EmptyTableImage(const std::vector<TKerbaField>& fields) {
   const std::string section = FieldDescriptionSection(fields);
-  std::vector<uint8_t> image;
-  Append<int32_t>(image, 0);  // total length, filled in below
-  image.push_back('S');
-  Append<int32_t>(image, 0);  // no records
-  Append<int32_t>(image, static_cast<int32_t>(fields.size()));
-  Append<int32_t>(image, static_cast<int32_t>(section.size()));
-  image.insert(image.end(), section.begin(), section.end());
-  const auto total = static_cast<int32_t>(image.size());
-  std::memcpy(image.data(), &total, sizeof total);
+  // Total length, type, record count, field count, section length, section.
+  std::vector<uint8_t> image(4 * sizeof(int32_t) + 1 + section.size());
+  size_t at = 0;
+  Put<int32_t>(image, at, static_cast<int32_t>(image.size()));
+  Put<char>(image, at, 'S');
+  Put<int32_t>(image, at, 0);
+  Put<int32_t>(image, at, static_cast<int32_t>(fields.size()));
+  Put<int32_t>(image, at, static_cast<int32_t>(section.size()));
+  Put(image, at, section.data(), section.size());
   return image;
 }
 

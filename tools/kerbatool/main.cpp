@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "TerminalPrompt.h"
 #include "ToolEnvironment.h"
+#include "platform/TerminalPrompt.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     return std::string(value);
   };
   env.StdinIsTerminal = isatty(STDIN_FILENO) != 0;
-  env.ReadSecret = kerba::tool::ReadSecretFromTerminal;
+  env.ReadSecret = kerba::ReadTerminalPassword;
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int status = kerba::tool::RunKerbaTool(args, env);
   std::cout.flush();
