@@ -14,14 +14,34 @@ namespace kerba {
 
 namespace {
 
-// Blocks handed out by TKerbaDatabase::operator new whose database is not yet
-// constructed. The constructor takes its own block out and so learns whether
-// it lives on the heap by a plain `new` (and may be deleted by the session at
-// the program's end) or on the stack, in static storage or inside another
-// object (which the session must never delete).
+// Why a class-level operator new. At the program's end the session destroys
+// the databases still in existence, so that one made by `new` and never
+// deleted does not leak. It must never delete one that lives on the stack (a
+// program that calls exit() below it), in static storage or inside another
+// object (a window's member): that would free memory the heap never gave out.
+// Only the allocation itself knows which is which: the address of an object
+// says nothing portable, and asking every program to hand its databases over
+// (a factory, an owning registry) would break the plain `new TKerbaDatabase`
+// of the component's users. So operator new notes each block it hands out,
+// and the constructor takes its own block out of the notes: found means made
+// by `new`. A set rather than a single slot, so that a database made while
+// another is between its allocation and its constructor is still told right.
 std::unordered_set<const void*>& PendingBlocks() {
   static auto* blocks = new std::unordered_set<const void*>;  // outlives the session
   return *blocks;
+}
+
+// Closes each dataset of open with close, the last opened first, so that
+// clones close before the dataset they share records with. A dataset that
+// left the list meanwhile (closed or destroyed by an earlier close) is passed
+// over; the list is empty afterwards, also of datasets that refused.
+template <typename Close>
+void CloseLastOpenedFirst(std::vector<TKerbaDataset*>& open, Close close) {
+  const std::vector<TKerbaDataset*> snapshot = open;
+  for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+    if (std::find(open.begin(), open.end(), *it) != open.end()) close(*it);
+  }
+  open.clear();
 }
 
 void Remove(std::vector<TKerbaDataset*>& list, TKerbaDataset* dataset) {
@@ -36,7 +56,12 @@ void AddOnce(std::vector<TKerbaDataset*>& list, TKerbaDataset* dataset) {
 
 void* TKerbaDatabase::operator new(std::size_t size) {
   void* block = ::operator new(size);
-  PendingBlocks().insert(block);
+  try {
+    PendingBlocks().insert(block);
+  } catch (...) {
+    ::operator delete(block);
+    throw;
+  }
   return block;
 }
 
@@ -98,35 +123,29 @@ void TKerbaDatabase::Notification(TComponent* component, TOperation operation) {
 // ---- Closing ----
 
 void TKerbaDatabase::CloseDatasets() {
+  // One that refuses stays open but does not keep the others open; its error
+  // is raised at the end.
   std::exception_ptr failure;
-  // Each dataset leaves the list as it closes; one that refuses stays open but
-  // does not keep the others open.
-  const std::vector<TKerbaDataset*> open = openDatasets_;
-  for (auto it = open.rbegin(); it != open.rend(); ++it) {
-    if (std::find(openDatasets_.begin(), openDatasets_.end(), *it) == openDatasets_.end()) continue;
+  CloseLastOpenedFirst(openDatasets_, [&failure](TKerbaDataset* dataset) {
     try {
-      (*it)->Close();
+      dataset->Close();
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }
-  }
-  openDatasets_.clear();
+  });
   if (failure) std::rethrow_exception(failure);
 }
 
 void TKerbaDatabase::CloseDatasetsQuietly() {
-  const std::vector<TKerbaDataset*> open = openDatasets_;
-  for (auto it = open.rbegin(); it != open.rend(); ++it) {
-    TKerbaDataset* dataset = *it;
-    if (std::find(openDatasets_.begin(), openDatasets_.end(), dataset) == openDatasets_.end()) continue;
+  CloseLastOpenedFirst(openDatasets_, [](TKerbaDataset* dataset) {
+    // Table clones in no database would otherwise keep their source open.
     CloseTableClonesOf(dataset);
     try {
       dataset->Close();
     } catch (...) {
       ApplicationHandleCurrentException();
     }
-  }
-  openDatasets_.clear();
+  });
 }
 
 }  // namespace kerba

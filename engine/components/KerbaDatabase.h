@@ -53,6 +53,8 @@ class TKerbaDatabase : public TKerbaCustomDatabase {
   // deleted by the session at the program's end).
   bool HeapAllocated() const { return heapAllocated_; }
 
+  // Only so that the constructor can tell HeapAllocated (KerbaDatabase.cpp
+  // says why no plainer way does).
   static void* operator new(std::size_t size);
   static void operator delete(void* block) noexcept;
 

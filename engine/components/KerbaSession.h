@@ -65,7 +65,9 @@ class TKerbaSession {
   const std::vector<TKerbaDatabase*>& Databases() const { return databases_; }
   // The program's end for the databases: those made by `new` are destroyed,
   // the last registered first (each leaves the list as it goes); the tables
-  // that named them close and forget them. The destructor calls it.
+  // that named them close and forget them. The destructor calls it. A
+  // database made by `new` that still exists then is the session's to
+  // delete: a smart pointer that outlives the session must not own one.
   void DestroyDatabases();
 
  private:

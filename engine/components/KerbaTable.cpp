@@ -1,6 +1,5 @@
 #include "components/KerbaTable.h"
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -13,38 +12,10 @@
 #include "framework/Stream.h"
 #include "platform/Cp1251.h"
 #include "platform/Files.h"
-#include "platform/UiHooks.h"
 
 namespace kerba {
 
 namespace {
-
-// Every table in existence, so that a clone source can find its clones and
-// close them before it closes itself (a source refuses to close while clones
-// are attached). One thread runs the engine; no lock is needed.
-std::vector<TKerbaTable*>& LiveTables() {
-  static auto* tables = new std::vector<TKerbaTable*>;  // outlives every static table
-  return *tables;
-}
-
-// While an image is read, the message the dataset shows after a partial read
-// is also kept for the caller. The session's message between two wrong
-// passwords goes through the same hook and is not the reason.
-class TPartialMessageCapture {
- public:
-  explicit TPartialMessageCapture(std::string& target) : saved_(UiHooks().ShowMessage) {
-    UiHooks().ShowMessage = [this, &target](const std::string& text) {
-      if (text != SPasswordInvalidTryAgain) target = text;
-      if (saved_) saved_(text);
-    };
-  }
-  ~TPartialMessageCapture() { UiHooks().ShowMessage = std::move(saved_); }
-  TPartialMessageCapture(const TPartialMessageCapture&) = delete;
-  TPartialMessageCapture& operator=(const TPartialMessageCapture&) = delete;
-
- private:
-  std::function<void(const std::string&)> saved_;
-};
 
 // While an image is read, the password prompt names the table it asks for.
 class TPasswordSubject {
@@ -68,17 +39,30 @@ void CloseQuietly(TDataSet& dataset) {
   }
 }
 
+std::vector<TKerbaDataset*> ClonesOf(const TKerbaDataset& source) {
+  std::vector<TKerbaDataset*> clones;
+  for (int i = 0; i < source.CloneCount(); ++i) clones.push_back(source.Clone(i));
+  return clones;
+}
+
+bool IsCloneOf(const TKerbaDataset* dataset, const TKerbaDataset& source) {
+  for (int i = 0; i < source.CloneCount(); ++i)
+    if (source.Clone(i) == dataset) return true;
+  return false;
+}
+
 }  // namespace
 
 void CloseTableClonesOf(TKerbaDataset* source) {
   if (source == nullptr || source->CloneCount() == 0) return;
-  // A copy: the close handlers of a table may make or destroy tables.
-  const std::vector<TKerbaTable*> tables = LiveTables();
-  for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
-    TKerbaTable* table = *it;
-    const auto& live = LiveTables();
-    if (std::find(live.begin(), live.end(), table) == live.end()) continue;
-    if (table == source || table->cloneDS_ != source || table->loadMode_ != lmClone || !table->Active()) continue;
+  // A copy, the last attached first: a clone leaves the list as it closes,
+  // and close handlers may make or destroy datasets. A dataset destroyed
+  // meanwhile has left the list too, and is passed over.
+  const std::vector<TKerbaDataset*> clones = ClonesOf(*source);
+  for (auto it = clones.rbegin(); it != clones.rend(); ++it) {
+    if (!IsCloneOf(*it, *source)) continue;
+    auto* table = dynamic_cast<TKerbaTable*>(*it);
+    if (table == nullptr || table->CloneDS() != source || table->LoadMode() != lmClone || !table->Active()) continue;
     CloseTableClonesOf(table);
     CloseQuietly(*table);
   }
@@ -86,7 +70,7 @@ void CloseTableClonesOf(TKerbaDataset* source) {
 
 // ---- Creation and destruction ----
 
-TKerbaTable::TKerbaTable() { LiveTables().push_back(this); }
+TKerbaTable::TKerbaTable() = default;
 
 TKerbaTable::~TKerbaTable() {
   // Tables that clone this one hear of it first and close themselves.
@@ -95,8 +79,6 @@ TKerbaTable::~TKerbaTable() {
   CloseQuietly(*this);
   ForgetCloneDS();
   InternalFreeStore();
-  auto& tables = LiveTables();
-  tables.erase(std::remove(tables.begin(), tables.end(), this), tables.end());
 }
 
 // ---- Properties ----
@@ -171,7 +153,6 @@ void TKerbaTable::DefChanged(TFieldDefs& defs) { StoreDefs = loadMode_ == lmClea
 // ---- Loading ----
 
 void TKerbaTable::InternalLoad() {
-  partialOpenMessage_.clear();
   switch (loadMode_) {
     case lmClear: LoadEmptyTable(); break;
     case lmFile: LoadTableFile(); break;
@@ -183,7 +164,6 @@ void TKerbaTable::InternalLoad() {
 template <typename Load>
 void TKerbaTable::LoadImage(const std::string& subject, Load load) {
   TPasswordSubject prompt(subject);
-  TPartialMessageCapture capture(partialOpenMessage_);
   load();
 }
 

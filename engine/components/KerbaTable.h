@@ -79,7 +79,7 @@ class TKerbaTable : public TKerbaDataset {
 
   // The reason the last open in PartialOpen mode stopped reading early; empty
   // when the table was read whole (or is not read from an image).
-  const std::string& PartialOpenMessage() const { return partialOpenMessage_; }
+  const std::string& PartialOpenMessage() const { return LoadMessage(); }
 
   // ---- Ending a series of changes ----
   // Also, for a clone, the clone source leaves the database's list of changed
@@ -97,14 +97,11 @@ class TKerbaTable : public TKerbaDataset {
   void CloneSourceDestroyed(TKerbaDataset* source) override;
 
  private:
-  friend void CloseTableClonesOf(TKerbaDataset* source);
-
   void LoadEmptyTable();
   void LoadTableFile();
   void LoadClone();
   void LoadStream();
-  // Reads an image into the store, keeping the reason a partial read stopped;
-  // a password prompt meanwhile names subject.
+  // Reads an image into the store; a password prompt meanwhile names subject.
   template <typename Load>
   void LoadImage(const std::string& subject, Load load);
   void ForgetCloneDS();
@@ -113,7 +110,6 @@ class TKerbaTable : public TKerbaDataset {
   std::string tableName_;
   TKerbaLoadMode loadMode_ = lmClear;
   TKerbaDataset* cloneDS_ = nullptr;
-  std::string partialOpenMessage_;
 };
 
 // Closes every open table that is a clone of source (their own clones first),

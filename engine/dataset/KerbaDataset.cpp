@@ -92,9 +92,18 @@ void TKerbaDataset::SetDatabase(TKerbaCustomDatabase* value) {
 void TKerbaDataset::Notification(TComponent* component, TOperation operation) {
   TDataSet::Notification(component, operation);
   if (operation == opRemove && component != nullptr && component == database_) {
-    // The database is going away: it is not told of the close.
+    // The database is going away: it is forgotten first, so that it is not
+    // told of the close. A close refused (clones still attached) leaves the
+    // dataset open without it; the refusal is shown, never raised into the
+    // database's destruction.
     database_ = nullptr;
-    if (Active()) Close();
+    if (Active()) {
+      try {
+        Close();
+      } catch (...) {
+        ApplicationHandleCurrentException();
+      }
+    }
   }
 }
 
@@ -144,18 +153,29 @@ void TKerbaDataset::PrepareStore() {
   store_->PartialOpen = PartialOpen;
 }
 
+void TKerbaDataset::LoadStore() {
+  loadMessage_.clear();
+  InternalLoad();
+}
+
 void TKerbaDataset::LoadImage(const uint8_t* image, size_t size) {
   view_.clear();
   std::string message;
-  if (!store_->ReadTable(image, size, message)) {
+  const bool read = store_->ReadTable(image, size, message);
+  // A read that failed outright has its reason in the error alone.
+  if (read && PartialOpen) loadMessage_ = message;
+  // A partial read that stopped before the first field description has
+  // nothing to open: the reason it stopped is the error.
+  if (!read || (!loadMessage_.empty() && store_->FieldCount() == 0)) {
     currentIndex_ = -1;
     ReleaseStore();
     DatabaseError(SErrorOpeningTable + message, this);
   }
-  if (!message.empty() && PartialOpen && UiHooks().ShowMessage) UiHooks().ShowMessage(message);
+  if (!loadMessage_.empty() && UiHooks().ShowMessage) UiHooks().ShowMessage(loadMessage_);
 }
 
 void TKerbaDataset::LoadFromStream(TStream& stream) {
+  loadMessage_.clear();
   PrepareStore();
   const int64_t position = stream.Position();
   const int64_t size = stream.Size();
@@ -207,7 +227,7 @@ void TKerbaDataset::DetachClone(TKerbaDataset* clone) {
 void TKerbaDataset::InternalOpen() {
   currentIndex_ = -1;
   viewReady_ = false;
-  InternalLoad();
+  LoadStore();
   CheckOpen();
   FieldDefs().SetUpdated(false);
   InitFieldDefs();

@@ -82,10 +82,17 @@ class TKerbaDataset : public TDataSet {
 
   // ---- Engine operations ----
   // Fills the store from the table image in the caller's stream, read from its
-  // position to its end; the stream stays the caller's.
+  // position to its end; the stream stays the caller's. In PartialOpen mode a
+  // damaged image keeps what was read before the damage (the reason is shown
+  // and kept in LoadMessage); when not even a field description was read, the
+  // load fails with "Error opening table: " and the reason.
   void LoadFromStream(TStream& stream);
   // The same with a stream the dataset takes over: read from its start, then freed.
   void LoadFromStream(std::unique_ptr<TStream> stream);
+  // Why the last load in PartialOpen mode stopped reading early; empty when
+  // the image was read whole or the store was not read from an image (a
+  // clone). Every load starts by clearing it.
+  const std::string& LoadMessage() const { return loadMessage_; }
   // Writes the table to a file with SaveOptions; nothing without a store.
   void SaveToFile(const std::string& fileName);
   // Rebuilds the view: live records in range and passing the filter, sorted by
@@ -101,10 +108,12 @@ class TKerbaDataset : public TDataSet {
   // Gives every field its Origin.
   virtual void SetFieldOrigins();
 
-  // Clones: datasets that share this dataset's store.
+  // Clones: datasets that share this dataset's store, in the order they were
+  // attached; Clone(index) is one of them (0 <= index < CloneCount()).
   void AttachClone(TKerbaDataset* clone);
   void DetachClone(TKerbaDataset* clone);
   int CloneCount() const { return static_cast<int>(clones_.size()); }
+  TKerbaDataset* Clone(int index) const { return clones_[static_cast<size_t>(index)]; }
 
   // "Cannot do this operation on closed dataset" when no store is open.
   void CheckOpen() const;
@@ -262,6 +271,8 @@ class TKerbaDataset : public TDataSet {
   uint8_t* CalcArea(uint8_t* image) const { return image + recordSize_; }
   const TKerbaField* StoreFieldOf(const TField* field) const;
 
+  // Clears LoadMessage, then fills the store through the descendant.
+  void LoadStore();
   void LoadImage(const uint8_t* image, size_t size);
   void PrepareStore();
   void ReleaseStore();
@@ -306,6 +317,7 @@ class TKerbaDataset : public TDataSet {
   std::vector<std::string> defaultTexts_;
 
   std::string originText_;
+  std::string loadMessage_;
   std::string tablePassword_;
   std::string indexFieldNames_;
   std::string rangeFieldNames_;

@@ -52,8 +52,7 @@ void TKerbaDataset::DoBeforeEdit() {
   // edit is cancelled, not the values of the last commit.
   DropEditSnapshot();
   if (record->State != rsUnchanged) {
-    editSnapshot_ = AllocateRecordData(recordSize_);
-    CopyRecordData(store_->Fields(), record->Data, editSnapshot_);
+    editSnapshot_ = DuplicateRecordData(store_->Fields(), recordSize_, record->Data);
     editSnapshotRecord_ = record;
   }
   CountChange();
@@ -218,7 +217,7 @@ void TKerbaDataset::ReloadView() {
   DoBeforeScroll();
   if (HasChanges()) SaveChanges();
   DropEditSnapshot();
-  InternalLoad();
+  LoadStore();
   // The record buffers and key images were made for the layout of the store
   // the dataset opened; a reload that brings another layout cannot be shown,
   // and the dataset closes rather than mix the two.

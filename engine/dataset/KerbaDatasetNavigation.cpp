@@ -6,7 +6,6 @@
 #include "dataset/KerbaDataset.h"
 #include "dataset/KerbaDatasetConst.h"
 #include "dataset/RecordBufferTrailer.h"
-#include "dataset/ViewSort.h"
 #include "framework/DbErrors.h"
 
 namespace kerba {
@@ -233,7 +232,7 @@ void TKerbaDataset::FillView() {
 
   TKeyBuffer* index = keyBuffers_[kbIndex].get();
   if (index != nullptr && !index->StoreKeys.empty()) {
-    SortViewByKeys(view_, index->StoreKeys, (sortOptions_ & vsoCaseInsensitive) != 0,
+    SortByKeys(view_, index->StoreKeys, (sortOptions_ & vsoCaseInsensitive) != 0,
                (sortOptions_ & vsoDescendSort) != 0);
     viewSorted_ = true;
   } else {

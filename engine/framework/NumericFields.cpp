@@ -1,12 +1,11 @@
 #include "NumericFields.h"
 
-#include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "DbConsts.h"
 #include "DbErrors.h"
 #include "FormatFloat.h"
+#include "Variant.h"
 #include "platform/FormatSettings.h"
 
 namespace kerba {
@@ -15,20 +14,28 @@ using namespace dbconsts;
 
 namespace {
 
-// Rounds to an integer of [min, max] (ties to even); false when it does not fit.
-bool RoundInto(double value, int64_t min, int64_t max, int64_t& out) {
-  if (!std::isfinite(value)) return false;
-  const double r = std::nearbyint(value);
-  if (r < -9223372036854775808.0 || r >= 9223372036854775808.0) return false;
-  out = static_cast<int64_t>(r);
-  return out >= min && out <= max;
-}
-
 [[noreturn]] void IntegerOverflow() { throw Exception(SIntegerOverflow); }
 
 }  // namespace
 
 TNumericField::TNumericField(TFieldType type) : TField(type) { SetAlignment(taRightJustify); }
+
+void TNumericField::SetRoundedFloat(double value, int64_t min, int64_t max) {
+  int64_t v;
+  if (!RoundToRange(value, min, max, v))
+    DatabaseErrorFmt(SFieldRangeError, {FloatToStr(value), DisplayName(), IntToStr(min), IntToStr(max)});
+  SetAsLargeInt(v);
+}
+
+void TNumericField::SetIntegerText(const std::string& value) {
+  if (value.empty()) {
+    Clear();
+    return;
+  }
+  int64_t v;
+  if (!TryStrToInt64(value, v)) DatabaseErrorFmt(SInvalidIntegerValue, {value, DisplayName()});
+  SetAsLargeInt(v);
+}
 
 // ---- TIntegerField ----
 
@@ -99,24 +106,10 @@ void TIntegerField::SetAsLargeInt(int64_t value) {
   SetAsInteger(static_cast<int32_t>(value));
 }
 
-void TIntegerField::SetAsFloat(double value) {
-  int64_t v;
-  if (!RoundInto(value, TypeMin(), TypeMax(), v)) {
-    DatabaseErrorFmt(SFieldRangeError,
-                     {FloatToStr(value), DisplayName(), IntToStr(TypeMin()), IntToStr(TypeMax())});
-  }
-  SetAsLargeInt(v);
-}
+// The range check against MinValue and MaxValue follows in SetAsLargeInt.
+void TIntegerField::SetAsFloat(double value) { SetRoundedFloat(value, TypeMin(), TypeMax()); }
 
-void TIntegerField::SetAsString(const std::string& value) {
-  if (value.empty()) {
-    Clear();
-    return;
-  }
-  int64_t v;
-  if (!TryStrToInt64(value, v)) DatabaseErrorFmt(SInvalidIntegerValue, {value, DisplayName()});
-  SetAsLargeInt(v);
-}
+void TIntegerField::SetAsString(const std::string& value) { SetIntegerText(value); }
 
 void TIntegerField::SetVarValue(const TVariant& value) { SetAsInteger(value.AsInteger()); }
 
@@ -161,22 +154,10 @@ int32_t TLargeintField::AsInteger() const {
 void TLargeintField::SetAsLargeInt(int64_t value) { SetData(&value); }
 
 void TLargeintField::SetAsFloat(double value) {
-  int64_t v;
-  if (!RoundInto(value, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), v))
-    DatabaseErrorFmt(SFieldRangeError, {FloatToStr(value), DisplayName(), IntToStr(std::numeric_limits<int64_t>::min()),
-                                        IntToStr(std::numeric_limits<int64_t>::max())});
-  SetAsLargeInt(v);
+  SetRoundedFloat(value, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
 }
 
-void TLargeintField::SetAsString(const std::string& value) {
-  if (value.empty()) {
-    Clear();
-    return;
-  }
-  int64_t v;
-  if (!TryStrToInt64(value, v)) DatabaseErrorFmt(SInvalidIntegerValue, {value, DisplayName()});
-  SetAsLargeInt(v);
-}
+void TLargeintField::SetAsString(const std::string& value) { SetIntegerText(value); }
 
 void TLargeintField::SetVarValue(const TVariant& value) { SetAsLargeInt(value.AsInt64()); }
 
@@ -217,14 +198,14 @@ double TFloatField::AsFloat() const {
 
 int32_t TFloatField::AsInteger() const {
   int64_t v;
-  if (!RoundInto(AsFloat(), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), v))
+  if (!RoundToRange(AsFloat(), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), v))
     IntegerOverflow();
   return static_cast<int32_t>(v);
 }
 
 int64_t TFloatField::AsLargeInt() const {
   int64_t v;
-  if (!RoundInto(AsFloat(), std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), v))
+  if (!RoundToRange(AsFloat(), std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), v))
     IntegerOverflow();
   return v;
 }

@@ -13,6 +13,14 @@ namespace kerba {
 class TNumericField : public TField {
  protected:
   explicit TNumericField(TFieldType type);
+  // The whole-number kinds' float assignment: rounded (ties to even) into
+  // [min, max], the native type's range, and stored through SetAsLargeInt;
+  // outside it raises the field range error.
+  void SetRoundedFloat(double value, int64_t min, int64_t max);
+  // The whole-number kinds' text assignment: an empty text clears the field,
+  // a number is stored through SetAsLargeInt, anything else raises
+  // "'%s' is not a valid integer value for field '%s'".
+  void SetIntegerText(const std::string& value);
 };
 
 class TIntegerField : public TNumericField {

@@ -35,17 +35,6 @@ TVariantRelationship CompareValues(const T& a, const T& b) {
   return FromSign(a < b ? -1 : (b < a ? 1 : 0));
 }
 
-// Rounds to an integer of [min, max], ties to even as the framework rounds;
-// false when it does not fit.
-bool RoundToRange(double d, int64_t min, int64_t max, int64_t& out) {
-  if (!std::isfinite(d)) return false;
-  const double r = std::nearbyint(d);
-  // 2^63 is exact in double; anything at or above it does not fit int64.
-  if (r < -9223372036854775808.0 || r >= 9223372036854775808.0) return false;
-  out = static_cast<int64_t>(r);
-  return out >= min && out <= max;
-}
-
 // The text of a boolean as variants read it: True/False in any case, or a number.
 bool TextToBool(const std::string& text, bool& value) {
   if (SameText(text, "True")) {
@@ -348,5 +337,14 @@ TVariantRelationship VarCompareValue(const TVariant& a, const TVariant& b) {
 }
 
 bool TVariant::operator==(const TVariant& other) const { return VarCompareValue(*this, other) == vrEqual; }
+
+bool RoundToRange(double d, int64_t min, int64_t max, int64_t& out) {
+  if (!std::isfinite(d)) return false;
+  const double r = std::nearbyint(d);
+  // 2^63 is exact in double; anything at or above it does not fit int64.
+  if (r < -9223372036854775808.0 || r >= 9223372036854775808.0) return false;
+  out = static_cast<int64_t>(r);
+  return out >= min && out <= max;
+}
 
 }  // namespace kerba

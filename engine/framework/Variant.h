@@ -143,4 +143,8 @@ std::string VarToStr(const TVariant& v);
 // array against a single value).
 TVariantRelationship VarCompareValue(const TVariant& a, const TVariant& b);
 
+// Rounds to an integer of [min, max], ties to even as the framework rounds
+// (variants and numeric fields alike); false when it does not fit.
+bool RoundToRange(double d, int64_t min, int64_t max, int64_t& out);
+
 }  // namespace kerba

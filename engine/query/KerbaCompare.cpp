@@ -1,7 +1,7 @@
 #include "query/KerbaCompare.h"
 
+#include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "platform/Cp1251.h"
 #include "storage/KerbaCursor.h"
@@ -152,66 +152,6 @@ int CompareKeys(const uint8_t* a, const uint8_t* b, const KeyFieldList& keys, in
     if (r != 0) return r;
   }
   return 0;
-}
-
-namespace {
-
-struct TRecordOrder {
-  const KeyFieldList& keys;
-  bool caseInsensitive;
-  bool descending;
-
-  // x is the record being placed, y the pivot.
-  int operator()(const TKerbaRecord* x, const TKerbaRecord* y) const {
-    if (!IsLiveState(x->State)) return 0;
-    if (x->Data == nullptr) return 0;
-    if (y->Data == nullptr) return -1;  // a tombstone as pivot: live records go before it
-    for (const TKerbaField* field : keys) {
-      int r = CompareFieldValues(x->Data + field->Offset, y->Data + field->Offset, *field,
-                                 caseInsensitive);
-      if (descending) r = -r;
-      if (r != 0) return r;
-    }
-    return 0;
-  }
-};
-
-}  // namespace
-
-void SortByKeys(std::span<TKerbaRecord*> records, const KeyFieldList& keys, bool caseInsensitive,
-                bool descending) {
-  if (records.size() < 2) return;
-  const TRecordOrder compare{keys, caseInsensitive, descending};
-  // The quicksort runs with an explicit stack of ranges instead of recursion; the
-  // ranges are taken in the same order, so equal keys end where they always did.
-  std::vector<std::pair<ptrdiff_t, ptrdiff_t>> pending;
-  pending.emplace_back(0, static_cast<ptrdiff_t>(records.size()) - 1);
-  while (!pending.empty()) {
-    auto [left, right] = pending.back();
-    pending.pop_back();
-    ptrdiff_t i;
-    do {
-      i = left;
-      ptrdiff_t j = right;
-      TKerbaRecord* pivot = records[static_cast<size_t>((left + right) / 2)];
-      do {
-        while (compare(records[static_cast<size_t>(i)], pivot) < 0) ++i;
-        while (compare(records[static_cast<size_t>(j)], pivot) > 0) --j;
-        if (i <= j) {
-          std::swap(records[static_cast<size_t>(i)], records[static_cast<size_t>(j)]);
-          ++i;
-          --j;
-        }
-      } while (i <= j);
-      if (left < j) {
-        // Sort left..j first, then go on with i..right.
-        if (i < right) pending.emplace_back(i, right);
-        pending.emplace_back(left, j);
-        break;
-      }
-      left = i;
-    } while (i < right);
-  }
 }
 
 }  // namespace kerba

@@ -50,8 +50,9 @@ int CompareFieldValues(const uint8_t* slotA, const uint8_t* slotB, const TKerbaF
 int CompareKeys(const uint8_t* a, const uint8_t* b, const KeyFieldList& keys, int count = -1);
 
 // Sorts store records in place by the key fields with the engine's quicksort
-// (not stable; its order of equal keys is what a sorted save writes). A record
-// in the state rsDeleted or rsDiscarded compares equal when it is placed.
+// (not stable; its order of equal keys is what a sorted save writes and what
+// a dataset's view shows). A record in the state rsDeleted or rsDiscarded
+// compares equal when it is placed. Defined in KerbaSort.cpp.
 void SortByKeys(std::span<TKerbaRecord*> records, const KeyFieldList& keys, bool caseInsensitive,
                 bool descending);
 

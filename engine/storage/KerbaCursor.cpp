@@ -13,6 +13,19 @@
 
 namespace kerba {
 
+namespace {
+
+// round(done * 100 / total), halves to even.
+int Percentage(int64_t done, int64_t total) {
+  const int64_t scaled = done * 100;
+  int64_t q = scaled / total;
+  const int64_t r2 = (scaled % total) * 2;
+  if (r2 > total || (r2 == total && (q & 1) != 0)) ++q;
+  return static_cast<int>(q);
+}
+
+}  // namespace
+
 TKerbaCursor::TKerbaCursor() : arena_(std::make_unique<TEntryArena>()) {}
 
 TKerbaCursor::~TKerbaCursor() { Clear(); }
@@ -75,6 +88,16 @@ bool TKerbaCursor::CheckLiveEntry(const TKerbaRecord* entry, std::string& messag
   return true;
 }
 
+// Reading and writing report each whole percentage once, as it is reached.
+void TKerbaCursor::ReportProgress(int64_t done, int64_t total, int& lastPercent) const {
+  if (!OnProgress || total <= 0) return;
+  const int percent = Percentage(done, total);
+  if (percent != lastPercent) {
+    lastPercent = percent;
+    OnProgress(percent);
+  }
+}
+
 // ---- Changing records -----------------------------------------------------------
 
 bool TKerbaCursor::StoreRecord(const uint8_t* buffer, TKerbaRecord* entry, std::string& message) {
@@ -115,16 +138,7 @@ bool TKerbaCursor::DeleteRecord(TKerbaRecord* entry, std::string& message) {
 
 bool TKerbaCursor::BeginChange(TKerbaRecord* entry) {
   if (!Contains(entry) || !IsLiveState(entry->State)) return false;
-  if (entry->SavedData == nullptr) {
-    uint8_t* saved = AllocateRecordData(recordSize_);
-    try {
-      CopyRecordData(fields_, entry->Data, saved);
-    } catch (...) {
-      FreeRecordData(fields_, saved);
-      throw;
-    }
-    entry->SavedData = saved;
-  }
+  if (entry->SavedData == nullptr) entry->SavedData = DuplicateRecordData(fields_, recordSize_, entry->Data);
   return true;
 }
 
@@ -132,13 +146,7 @@ void TKerbaCursor::RevertRecord(TKerbaRecord* entry) {
   // A tombstone has no values to bring back, and a foreign entry is not ours.
   if (!Contains(entry) || entry->State == rsDiscarded) return;
   if (entry->SavedData != nullptr) {
-    uint8_t* restored = AllocateRecordData(recordSize_);
-    try {
-      CopyRecordData(fields_, entry->SavedData, restored);
-    } catch (...) {
-      FreeRecordData(fields_, restored);
-      throw;
-    }
+    uint8_t* restored = DuplicateRecordData(fields_, recordSize_, entry->SavedData);
     FreeRecordData(fields_, entry->Data);
     entry->Data = restored;
     FreeRecordData(fields_, entry->SavedData);

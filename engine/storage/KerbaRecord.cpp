@@ -110,6 +110,17 @@ void CopyRecordData(const TKerbaFieldList& fields, const uint8_t* source, uint8_
   }
 }
 
+uint8_t* DuplicateRecordData(const TKerbaFieldList& fields, int32_t recordSize, const uint8_t* source) {
+  uint8_t* copy = AllocateRecordData(recordSize);
+  try {
+    CopyRecordData(fields, source, copy);
+  } catch (...) {
+    FreeRecordData(fields, copy);
+    throw;
+  }
+  return copy;
+}
+
 void FreeOwnedValues(const TKerbaFieldList& fields, uint8_t* data) {
   if (data == nullptr) return;
   for (const auto& field : fields) {

@@ -110,6 +110,9 @@ void SetSlotBlob(uint8_t* slot, const void* bytes, int32_t length);
 
 // Deep copy of record data: owned blocks are duplicated, other slots copied.
 void CopyRecordData(const TKerbaFieldList& fields, const uint8_t* source, uint8_t* target);
+// A new record data block of recordSize bytes holding a deep copy of source;
+// nothing is left allocated when memory runs out on the way.
+uint8_t* DuplicateRecordData(const TKerbaFieldList& fields, int32_t recordSize, const uint8_t* source);
 // Frees the owned blocks of every String and BLOB-kind slot (nothing for nil data).
 void FreeOwnedValues(const TKerbaFieldList& fields, uint8_t* data);
 // FreeOwnedValues, then frees the data block itself and sets data to nil.

@@ -41,15 +41,6 @@ int32_t LoadInt32(const uint8_t* p) { return LoadSlot<int32_t>(p); }
 
 std::string IntText(int64_t value) { return std::to_string(value); }
 
-// round(done * 100 / total), halves to even.
-int Percentage(int64_t done, int64_t total) {
-  const int64_t scaled = done * 100;
-  int64_t q = scaled / total;
-  const int64_t r2 = (scaled % total) * 2;
-  if (r2 > total || (r2 == total && (q & 1) != 0)) ++q;
-  return static_cast<int>(q);
-}
-
 // One field as the record loop needs it.
 struct TFieldPlan {
   TKerbaFieldKind kind;
@@ -87,15 +78,6 @@ TKerbaFieldKind KindFromCode(char code) {
 }
 
 }  // namespace
-
-void TKerbaCursor::ReportProgress(int64_t done, int64_t total, int& lastPercent) const {
-  if (!OnProgress || total <= 0) return;
-  int percent = Percentage(done, total);
-  if (percent != lastPercent) {
-    lastPercent = percent;
-    OnProgress(percent);
-  }
-}
 
 // The reader expects an empty store; whatever an earlier read left goes, except
 // the password the caller has set.

@@ -22,14 +22,6 @@ constexpr uint8_t kEntrySeparator = 0x12;
 constexpr uint8_t kSectionTerminator = 0x14;
 constexpr size_t kMaxAnnotationLength = 32767;
 
-int Percentage(int64_t done, int64_t total) {
-  const int64_t scaled = done * 100;
-  int64_t q = scaled / total;
-  const int64_t r2 = (scaled % total) * 2;
-  if (r2 > total || (r2 == total && (q & 1) != 0)) ++q;
-  return static_cast<int>(q);
-}
-
 // Appends one record: the length table, then the values that are not empty.
 void WriteRecord(const TKerbaFieldList& fields, const uint8_t* data, int64_t recordNumber,
                  TKerbaByteBuffer& out) {
@@ -192,13 +184,7 @@ int32_t TKerbaCursor::WriteTable(TKerbaByteBuffer& out) {
       ++written;
       WriteRecord(fields_, entry->Data, written, out);
     }
-    if (OnProgress) {
-      const int percent = Percentage(static_cast<int64_t>(i) + 1, total);
-      if (percent != lastPercent) {
-        lastPercent = percent;
-        OnProgress(percent);
-      }
-    }
+    ReportProgress(static_cast<int64_t>(i) + 1, total, lastPercent);
   }
 
   const auto length = static_cast<int32_t>(out.Size());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "ComponentTestSupport.h"
 
@@ -131,6 +132,62 @@ TEST_F(DatabaseTest, DestroyingTheDatabaseClosesItsTablesAndTheyForgetIt) {
   EXPECT_EQ(a.Database(), nullptr);
   EXPECT_EQ(a.TableName(), "a.d");
   EXPECT_EQ(ErrorOf([&] { a.Open(); }), "Error opening file a.d");
+}
+
+// A dataset that is no table component: it reads a table image from memory,
+// or shares the records of Source.
+class TPlainDataset : public TKerbaDataset {
+ public:
+  ~TPlainDataset() override {
+    Destroying();
+    Close();
+  }
+
+  std::vector<uint8_t> Image;
+  TKerbaDataset* Source = nullptr;
+
+ protected:
+  void InternalLoad() override {
+    if (Source != nullptr)
+      Source->AttachClone(this);
+    else
+      LoadFromStream(std::make_unique<TMemoryStream>(Image));
+  }
+  void InternalSave() override {}
+  void InternalClose() override {
+    TKerbaDataset::InternalClose();
+    if (Source != nullptr) Source->DetachClone(this);
+  }
+  void CloneSourceDestroyed(TKerbaDataset*) override { Source = nullptr; }
+};
+
+TEST_F(DatabaseTest, ADatasetThatCannotCloseStillForgetsADestroyedDatabase) {
+  auto database = std::make_unique<TKerbaDatabase>();
+  TPlainDataset source;
+  source.Image = FileBytes(folder / "a.d");
+  source.SetDatabase(database.get());
+  source.Open();
+  TKerbaTable tableClone;
+  tableClone.SetCloneDS(&source);
+  tableClone.Open();
+  TPlainDataset plainClone;  // no table: nothing closes it for its source
+  plainClone.Source = &source;
+  plainClone.Open();
+  ASSERT_EQ(source.CloneCount(), 2);
+
+  database.reset();
+  EXPECT_FALSE(tableClone.Active());
+  EXPECT_TRUE(plainClone.Active());
+  // The source stays open for its clone, without the database it named; the
+  // refusal is shown, not raised out of the database's destruction.
+  EXPECT_TRUE(source.Active());
+  EXPECT_EQ(source.Database(), nullptr);
+  ASSERT_FALSE(messages.empty());
+  for (const std::string& message : messages) EXPECT_EQ(message, SClonesNotClosed);
+
+  plainClone.Close();
+  source.Close();
+  EXPECT_FALSE(source.Active());
 }
 
 TEST_F(DatabaseTest, EveryDatabaseIsKnownToTheSessionFromCreationToDestruction) {

@@ -97,6 +97,7 @@ TEST_F(LifecycleTest, ADamagedImageOpensPartlyWithAMessage) {
     TTestDataset ds(image);
     EXPECT_EQ(ErrorOf([&] { ds.Open(); }), "Error opening table: Unexpected end of buffer");
     EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(ds.LoadMessage(), "");
   }
   TTestDataset ds(image);
   ds.PartialOpen = true;
@@ -104,6 +105,39 @@ TEST_F(LifecycleTest, ADamagedImageOpensPartlyWithAMessage) {
   EXPECT_EQ(ds.RecordCount(), 3);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], "Unexpected end of buffer");
+  EXPECT_EQ(ds.LoadMessage(), "Unexpected end of buffer");
+
+  // The next load starts without the old reason, whole or as a clone.
+  ds.Close();
+  ds.Image = FourPeople();
+  ds.Open();
+  EXPECT_EQ(ds.LoadMessage(), "");
+  ds.Close();
+  TTestDataset source(image);
+  source.PartialOpen = true;
+  source.Open();
+  ds.Image = image;
+  ds.Open();
+  EXPECT_EQ(ds.LoadMessage(), "Unexpected end of buffer");
+  ds.Close();
+  ds.CloneSource = &source;
+  ds.Open();
+  EXPECT_EQ(ds.LoadMessage(), "");
+  EXPECT_EQ(source.LoadMessage(), "Unexpected end of buffer");
+  ds.Close();
+}
+
+TEST_F(LifecycleTest, APartialOpenThatKeptNoFieldSaysWhyReadingStopped) {
+  std::vector<uint8_t> image = FourPeople();
+  image.resize(20);  // cut inside the first field description
+  TTestDataset ds(image);
+  ds.PartialOpen = true;
+  EXPECT_EQ(ErrorOf([&] { ds.Open(); }), "Error opening table: Buffer structure corruption!");
+  EXPECT_FALSE(ds.Active());
+  EXPECT_EQ(ds.Store(), nullptr);
+  // The reason is kept for the caller, and told once: in the error.
+  EXPECT_EQ(ds.LoadMessage(), "Buffer structure corruption!");
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(LifecycleTest, AKeyListThatCannotBeMadeLeavesTheDatasetClosed) {
@@ -185,7 +219,8 @@ TEST_F(LifecycleTest, ClonesShareTheStoreAndHoldTheSourceOpen) {
   TTestDataset clone;
   clone.CloneSource = &source;
   clone.Open();
-  EXPECT_EQ(source.CloneCount(), 1);
+  ASSERT_EQ(source.CloneCount(), 1);
+  EXPECT_EQ(source.Clone(0), &clone);
   EXPECT_EQ(clone.Store(), source.Store());
   EXPECT_EQ(clone.Column("Name"), "Smith,adams,Brown,Clark");
 
