@@ -1,21 +1,8 @@
 #include "components/KerbaTableImage.h"
 
-#include <cstring>
+#include "storage/TableImage.h"
 
 namespace kerba {
-
-namespace {
-
-constexpr char kEntrySeparator = 0x12;
-constexpr char kSectionTerminator = 0x14;
-constexpr size_t kHeaderSize = 17;
-
-void PutInt32(std::vector<uint8_t>& image, size_t at, int32_t value) {
-  const uint32_t bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) image[at + static_cast<size_t>(i)] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-}  // namespace
 
 TKerbaHostFieldType HostFieldType(TFieldType type) {
   switch (type) {
@@ -40,31 +27,22 @@ TKerbaHostFieldType HostFieldType(TFieldType type) {
   }
 }
 
-std::string FieldDescriptionSection(const TFieldDefs& defs) {
-  std::string section;
+// The definitions as the field descriptions a new table starts with.
+std::vector<TKerbaField> FieldsOf(const TFieldDefs& defs) {
+  std::vector<TKerbaField> fields;
   for (const auto& def : defs) {
-    const TKerbaFieldKind kind = KindFromFieldType(HostFieldType(def->DataType()), def->Size());
-    section += "XXX.";
-    section += ReplaceSpaces(def->Name(), '_');
-    section += ' ';
-    section += KindLetter(kind, def->Size());
-    if (kind == TKerbaFieldKind::String) section += std::to_string(def->Size());
-    section += kEntrySeparator;
+    TKerbaField field;
+    field.Qualifier = "XXX";
+    field.Name = def->Name();
+    field.Kind = KindFromFieldType(HostFieldType(def->DataType()), def->Size());
+    field.Size = static_cast<int16_t>(def->Size());
+    fields.push_back(std::move(field));
   }
-  section += kSectionTerminator;
-  return section;
+  return fields;
 }
 
-std::vector<uint8_t> EmptyTableImage(const TFieldDefs& defs) {
-  const std::string section = FieldDescriptionSection(defs);
-  std::vector<uint8_t> image(kHeaderSize + section.size());
-  PutInt32(image, 0, static_cast<int32_t>(image.size()));
-  image[4] = 'S';
-  PutInt32(image, 5, 0);
-  PutInt32(image, 9, defs.Count());
-  PutInt32(image, 13, static_cast<int32_t>(section.size()));
-  std::memcpy(image.data() + kHeaderSize, section.data(), section.size());
-  return image;
-}
+std::string FieldDescriptionSection(const TFieldDefs& defs) { return FieldDescriptionSection(FieldsOf(defs)); }
+
+std::vector<uint8_t> EmptyTableImage(const TFieldDefs& defs) { return EmptyTableImage(FieldsOf(defs)); }
 
 }  // namespace kerba

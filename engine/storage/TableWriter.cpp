@@ -13,6 +13,7 @@
 #include "storage/KerbaCursor.h"
 #include "storage/Sapphire.h"
 #include "storage/StorageMessages.h"
+#include "storage/TableImage.h"
 
 namespace kerba {
 
@@ -112,25 +113,44 @@ std::string BackupFileName(std::string_view path) {
   return name + ".~d";
 }
 
+void AppendFieldDescription(std::string& section, const TKerbaField& field) {
+  section += field.Qualifier;
+  section += '.';
+  section += ReplaceSpaces(field.Name, '_');
+  section += ' ';
+  section += KindLetter(field.Kind, field.Size);
+  if (field.Kind == TKerbaFieldKind::String) section += std::to_string(field.Size);
+  if (!field.DefaultText.empty() || !field.ExtraText.empty()) {
+    section += '~';
+    section += field.DefaultText;
+    section += '~';
+    section += field.ExtraText;
+  }
+  section += static_cast<char>(kEntrySeparator);
+}
+
+std::string FieldDescriptionSection(const std::vector<TKerbaField>& fields) {
+  std::string section;
+  for (const TKerbaField& field : fields) AppendFieldDescription(section, field);
+  section += static_cast<char>(kSectionTerminator);
+  return section;
+}
+
+std::vector<uint8_t> EmptyTableImage(const std::vector<TKerbaField>& fields) {
+  const std::string section = FieldDescriptionSection(fields);
+  TKerbaByteBuffer image;
+  image.AppendValue<int32_t>(static_cast<int32_t>(17 + section.size()));
+  image.AppendByte('S');
+  image.AppendValue<int32_t>(0);
+  image.AppendValue<int32_t>(static_cast<int32_t>(fields.size()));
+  image.AppendValue<int32_t>(static_cast<int32_t>(section.size()));
+  image.Append(section.data(), section.size());
+  return image.ToVector();
+}
+
 void TKerbaCursor::BuildFieldDescriptions() {
   std::string text;
-  for (const auto& fieldPtr : fields_) {
-    const TKerbaField& field = *fieldPtr;
-    text += field.Qualifier;
-    text += '.';
-    text += ReplaceSpaces(field.Name, '_');
-    text += ' ';
-    const char letter = KindLetter(field.Kind, field.Size);
-    text += letter;
-    if (letter == 's') text += std::to_string(field.Size);
-    if (!field.DefaultText.empty() || !field.ExtraText.empty()) {
-      text += '~';
-      text += field.DefaultText;
-      text += '~';
-      text += field.ExtraText;
-    }
-    text += static_cast<char>(kEntrySeparator);
-  }
+  for (const auto& field : fields_) AppendFieldDescription(text, *field);
   text += static_cast<char>(kSectionTerminator);
   descriptionText_ = std::move(text);
 }

@@ -9,6 +9,7 @@
 #include "ToolEnvironment.h"
 #include "storage/KerbaCursor.h"
 #include "storage/KerbaField.h"
+#include "storage/TableImage.h"
 
 namespace kerba::tool {
 
@@ -19,13 +20,6 @@ namespace kerba::tool {
 void LoadTable(const std::string& path, const std::optional<std::string>& password,
                const TToolEnvironment& env, TKerbaCursor& store);
 
-// The image of an unprotected table without records whose fields are the
-// given descriptions (their name, qualifier, kind, size, default and extra
-// texts; code page 1251).
-std::vector<uint8_t> EmptyTableImage(const std::vector<TKerbaField>& fields);
-
-// The description section the writer would make for these fields.
-std::string FieldDescriptionSection(const std::vector<TKerbaField>& fields);
 
 // The record count that the header of the table file at path declares;
 // nullopt when the file is too short to hold it, is not a table image, or
