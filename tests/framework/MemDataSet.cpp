@@ -77,9 +77,9 @@ class TMemBlobStream : public TMemoryStream {
 };
 
 TMemDataSet::TMemDataSet(std::vector<TMemFieldSpec> schema) : schema_(std::move(schema)) {
-  for (const TMemFieldSpec& spec : schema_) {
+  for (const TMemFieldSpec& column : schema_) {
     offsets_.push_back(recordSize_);
-    recordSize_ += 1 + NativeSize(spec.type, spec.size);
+    recordSize_ += 1 + NativeSize(column.type, column.size);
   }
 }
 
@@ -89,8 +89,8 @@ TMemDataSet::~TMemDataSet() {
 }
 
 int TMemDataSet::SlotSize(int fieldNo) const {
-  const TMemFieldSpec& spec = schema_[static_cast<size_t>(fieldNo - 1)];
-  return NativeSize(spec.type, spec.size);
+  const TMemFieldSpec& column = schema_[static_cast<size_t>(fieldNo - 1)];
+  return NativeSize(column.type, column.size);
 }
 
 TMemDataSet::Trailer TMemDataSet::ReadTrailer(TRecordBuffer buffer) const {
@@ -306,7 +306,7 @@ void TMemDataSet::InternalClose() {
 void TMemDataSet::InternalInitFieldDefs() {
   FieldDefs().BeginUpdate();
   FieldDefs().Clear();
-  for (const TMemFieldSpec& spec : schema_) FieldDefs().Add(spec.name, spec.type, spec.size, spec.required);
+  for (const TMemFieldSpec& column : schema_) FieldDefs().Add(column.name, column.type, column.size, column.required);
   FieldDefs().EndUpdate();
 }
 

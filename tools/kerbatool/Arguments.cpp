@@ -31,10 +31,10 @@ bool ParseArguments(std::span<const std::string> args, std::span<const TOptionSp
     }
     const size_t eq = arg.find('=');
     const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-    const TOptionSpec* spec = nullptr;
+    const TOptionSpec* option = nullptr;
     for (const TOptionSpec& s : specs)
-      if (name == s.Name) spec = &s;
-    if (spec == nullptr) {
+      if (name == s.Name) option = &s;
+    if (option == nullptr) {
       error = "unknown option '--" + name + "'";
       return false;
     }
@@ -42,7 +42,7 @@ bool ParseArguments(std::span<const std::string> args, std::span<const TOptionSp
       error = "option '--" + name + "' is given twice";
       return false;
     }
-    if (!spec->TakesValue) {
+    if (!option->TakesValue) {
       if (eq != std::string::npos) {
         error = "option '--" + name + "' takes no value";
         return false;
