@@ -21,7 +21,7 @@
 
 #include "dataset/KerbaDataset.h"
 #include "framework/DB.h"
-#include "query/KerbaValueText.h"
+#include "storage/KerbaValueText.h"
 #include "storage/KerbaCursor.h"
 
 namespace {

@@ -14,5 +14,5 @@
 #include "dataset/KerbaBlobStream.h"
 #include "dataset/KerbaDataset.h"
 #include "framework/DB.h"
-#include "query/KerbaCompare.h"
+#include "storage/KerbaCompare.h"
 #include "storage/KerbaCursor.h"

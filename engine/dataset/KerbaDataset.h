@@ -29,7 +29,7 @@
 #include "dataset/KerbaCustomDatabase.h"
 #include "dataset/KeyBuffer.h"
 #include "framework/DataSet.h"
-#include "query/KerbaCompare.h"
+#include "storage/KerbaCompare.h"
 #include "storage/KerbaCursor.h"
 
 namespace kerba {

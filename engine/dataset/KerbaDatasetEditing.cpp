@@ -11,7 +11,7 @@
 #include "framework/DbErrors.h"
 #include "framework/StringField.h"
 #include "platform/Clock.h"
-#include "query/KerbaValueText.h"
+#include "storage/KerbaValueText.h"
 
 namespace kerba {
 

@@ -11,8 +11,8 @@
 #include "dataset/RecordBufferTrailer.h"
 #include "framework/DbErrors.h"
 #include "platform/Cp1251.h"
-#include "query/KerbaValueText.h"
-#include "query/KerbaViewSearch.h"
+#include "storage/KerbaValueText.h"
+#include "storage/KerbaViewSearch.h"
 
 namespace kerba {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "query/KerbaCompare.h"
+#include "storage/KerbaCompare.h"
 
 namespace kerba {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "platform/Cp1251.h"
-#include "query/KerbaCompare.h"
+#include "storage/KerbaCompare.h"
 #include "storage/EntryArena.h"
 #include "storage/StorageMessages.h"
 

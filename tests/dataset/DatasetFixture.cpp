@@ -5,7 +5,7 @@
 #include "framework/Stream.h"
 #include "platform/Clock.h"
 #include "platform/UiHooks.h"
-#include "query/KerbaValueText.h"
+#include "storage/KerbaValueText.h"
 #include "storage/KerbaCursor.h"
 
 namespace kerba::test {

@@ -1,9 +1,9 @@
 // Comparison, ordering, key searches, field-name lists and texts as values.
 #include <gtest/gtest.h>
 
-#include "query/KerbaCompare.h"
-#include "query/KerbaValueText.h"
-#include "query/KerbaViewSearch.h"
+#include "storage/KerbaCompare.h"
+#include "storage/KerbaValueText.h"
+#include "storage/KerbaViewSearch.h"
 #include "storage/TestImages.h"
 
 namespace kerba {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "query/KerbaCompare.h"
-#include "query/KerbaValueText.h"
+#include "storage/KerbaCompare.h"
+#include "storage/KerbaValueText.h"
 #include "storage/TestImages.h"
 
 namespace kerba {

@@ -1,4 +1,4 @@
-#include "query/KerbaValueText.h"
+#include "storage/KerbaValueText.h"
 
 #include <algorithm>
 #include <cstring>

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "query/KerbaCompare.h"
+#include "storage/KerbaCompare.h"
 
 namespace kerba {
 

@@ -1,4 +1,4 @@
-#include "query/KerbaViewSearch.h"
+#include "storage/KerbaViewSearch.h"
 
 namespace kerba {
 

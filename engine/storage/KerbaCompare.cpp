@@ -1,4 +1,4 @@
-#include "query/KerbaCompare.h"
+#include "storage/KerbaCompare.h"
 
 #include <algorithm>
 #include <cstring>

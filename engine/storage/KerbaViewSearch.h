@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "query/KerbaCompare.h"
+#include "storage/KerbaCompare.h"
 
 namespace kerba {
 
