@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "dataset/KerbaCustomDatabase.h"
+#include "dataset/KerbaMasterLink.h"
 #include "dataset/KeyBuffer.h"
 #include "framework/DataSet.h"
 #include "storage/KerbaCompare.h"
@@ -66,6 +67,20 @@ class TKerbaDataset : public TDataSet {
   void SetSortOptions(TKerbaSortOptions value);
   const std::string& OriginText() const { return originText_; }
   virtual void SetOriginText(const std::string& text) { originText_ = text; }
+
+  // The master this dataset follows, through a data source of a TKerbaDataset:
+  // only its records whose RangeFieldNames values equal the master's current
+  // MasterFields values (paired by position) are shown, and a new record takes
+  // those values. Raises "Circular data link" when the source's dataset is
+  // this one or follows it (nothing changes then), and "Use only TKerbaDataset
+  // descendants for master-detail relationship" for another kind of dataset
+  // (the source stays set). The data source is the caller's; when it goes
+  // away the link forgets it and the detail shows all its records.
+  TDataSource* MasterSource() const;
+  void SetMasterSource(TDataSource* value);
+  const std::string& MasterFields() const;
+  void SetMasterFields(const std::string& value);
+  TKerbaMasterLink& MasterLink() const { return *masterLink_; }
 
   std::string Notes;               // free text; the engine never reads it
   bool PartialOpen = false;        // keep what a damaged image holds and say why
@@ -158,6 +173,9 @@ class TKerbaDataset : public TDataSet {
   // The store record that the active buffer was filled from (nil for a new one).
   TKerbaRecord* ActiveRecord() const;
 
+  // A bookmark: the store entry's address and the store's generation.
+  static constexpr int kBookmarkSize = sizeof(TKerbaRecord*) + sizeof(uint64_t);
+
   // ---- Framework overrides (public in the framework) ----
   int GetRecNo() override;
   void SetRecNo(int value) override;
@@ -171,6 +189,7 @@ class TKerbaDataset : public TDataSet {
   bool GetFieldData(int fieldNo, void* buffer) override;
   void SetFieldData(TField* field, const void* buffer) override;
   std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
+  TDataSource* GetDataSource() override;
 
   // ---- Field data ----
   // The record image that field access uses in the current state; nil when none.
@@ -248,7 +267,7 @@ class TKerbaDataset : public TDataSet {
   // Drops the parsed filter conditions.
   void DiscardConditions();
 
-  // ---- Master link seams (the master-detail link arrives later) ----
+  // ---- Following a master ----
   // Sets the range to the master's current key when a master is followed.
   void ApplyMasterRange();
   // Copies the master's key values into a new record when a master is followed.
@@ -261,12 +280,17 @@ class TKerbaDataset : public TDataSet {
   TKerbaRecord* BufferRecord(TRecordBuffer buffer) const;
   void CollectViewRecords();
   void ReloadView();
+  void CloseAfterFailedReload();
   void FillView();
   // The position of record in the view, trying hint and the current index
   // before a scan; -1 when it is not there.
   int ViewIndexOf(const TKerbaRecord* record, int hint) const;
   // The store record named by a bookmark; nil when the bookmark names none.
-  static TKerbaRecord* BookmarkRecord(const TBookmark& bookmark);
+  // stale: the bookmark was taken from an earlier store (before a reload).
+  TKerbaRecord* BookmarkRecord(const TBookmark& bookmark, bool& stale) const;
+  TKerbaRecord* BookmarkRecord(const TBookmark& bookmark) const;
+  // A number that no store of any dataset had before.
+  static uint64_t NewStoreGeneration();
   bool IsStoreRecord(const TKerbaRecord* record) const;
   uint8_t* CalcArea(uint8_t* image) const { return image + recordSize_; }
   const TKerbaField* StoreFieldOf(const TField* field) const;
@@ -282,11 +306,18 @@ class TKerbaDataset : public TDataSet {
   void CacheDefaultTexts();
   void CreateKeyBuffers();
   void FreeKeyBuffers();
+  void ResolveKeyBuffersAgain();
+  static void WriteKeyAlignments(TKeyBuffer& key);
   void FreeBufferValues(uint8_t* image) const;
   void DropEditSnapshot();
   void UncountChange();
   void ChangesEnded();
   void ApplyDefaultValues();
+  void CreateMasterLink();
+  // The link is active and names at least one master field.
+  bool FollowsMaster() const;
+  void MasterChanged();
+  void MasterDisabled();
   void RegisterBlobStream(TKerbaBlobStream* stream);
   void UnregisterBlobStream(TKerbaBlobStream* stream);
   void DetachBlobStreams();
@@ -299,6 +330,9 @@ class TKerbaDataset : public TDataSet {
   // The store in use, and the one this dataset loaded and owns (nil for a clone).
   TKerbaCursor* store_ = nullptr;
   std::unique_ptr<TKerbaCursor> ownedStore_;
+  // Which filling of the store the bookmarks refer to: renewed whenever the
+  // store is cleared, reloaded or released; a clone takes its source's.
+  uint64_t storeGeneration_ = NewStoreGeneration();
   TKerbaDataset* cloneSource_ = nullptr;
   std::vector<TKerbaDataset*> clones_;
   TKerbaCustomDatabase* database_ = nullptr;
@@ -324,6 +358,9 @@ class TKerbaDataset : public TDataSet {
   TKerbaSortOptions sortOptions_ = 0;
   bool readOnly_ = false;
   bool viewReady_ = false;
+  // A refresh is loading the store again (LoadFromStream is then allowed on
+  // the open dataset).
+  bool reloading_ = false;
   bool rangeActive_ = false;
   bool viewSorted_ = false;
   int changeCount_ = 0;
@@ -338,6 +375,10 @@ class TKerbaDataset : public TDataSet {
   TKerbaRecord* editSnapshotRecord_ = nullptr;
 
   std::vector<TKerbaBlobStream*> blobStreams_;
+  // Counts the edits and inserts begun, so that a BLOB stream writes back only
+  // into the edit it was opened in.
+  uint64_t editSerial_ = 0;
+  std::unique_ptr<TKerbaMasterLink> masterLink_;
 };
 
 }  // namespace kerba
