@@ -1,29 +1,14 @@
 #include "query/KerbaMask.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 
 #include "platform/Cp1251.h"
+#include "query/KerbaCaseTable.h"
 #include "query/KerbaQueryErrors.h"
 #include "storage/StorageMessages.h"
 
 namespace kerba {
-
-namespace {
-
-// The code page's single-character upper-casing as a table, so that matching
-// looks a character up instead of calling out for it.
-const std::array<unsigned char, 256>& UpperTable() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = static_cast<unsigned char>(UpperChar(static_cast<char>(c)));
-    return t;
-  }();
-  return table;
-}
-
-}  // namespace
 
 TKerbaMask::TKerbaMask(std::string_view pattern) {
   // A pattern never compiles to more steps than it has characters, plus the final one.
@@ -59,7 +44,7 @@ bool TKerbaMask::Matches(std::string_view text) const noexcept {
   TEntry stack[kMaxStars];
   int depth = 0;
 
-  const unsigned char* upper = UpperTable().data();
+  const unsigned char* upper = UpperCharTable();
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   const int last = count_ - 1;  // the final step
