@@ -30,6 +30,7 @@
 #include "dataset/KerbaMasterLink.h"
 #include "dataset/KeyBuffer.h"
 #include "framework/DataSet.h"
+#include "query/KerbaCondition.h"
 #include "storage/KerbaCompare.h"
 #include "storage/KerbaCursor.h"
 
@@ -163,6 +164,22 @@ class TKerbaDataset : public TDataSet {
   // index, case-sensitive order, view still sorted).
   bool CanBinarySearch(std::string_view fieldNames) const;
   TKeyBuffer* KeyBuffer(TKeyBufferKind kind) const { return keyBuffers_[kind].get(); }
+  // Makes the first record of the view whose keyFields (";"-separated) equal
+  // keyValues (one value, or an array of one per key field) the current one.
+  // Without options by the key comparison of the store (binary when the keys
+  // lead the index); with loCaseInsensitive or loPartialKey by the fields'
+  // values, record after record (the options touch only text fields). Not
+  // found: false, and the current record stays. REQUIRES: Active.
+  bool Locate(const std::string& keyFields, const TVariant& keyValues, TLocateOptions options) override;
+  // The values of resultFields (one value, or an array for several names) of
+  // the first record whose keyFields equal keyValues exactly, with its
+  // calculated fields computed; Null when none. Never moves and fires no
+  // scroll events. REQUIRES: Active.
+  TVariant Lookup(const std::string& keyFields, const TVariant& keyValues, const std::string& resultFields) override;
+  // The search behind FindFirst, FindNext, FindPrior and FindLast: the next
+  // record in the direction that passes the Filter text and OnFilterRecord,
+  // whether Filtered is set or not (OnFindRecord is not consulted).
+  bool FindRecord(bool restart, bool goForward) override;
   TKeyBuffer* CurrentKeyBuffer() const { return currentKey_; }
   void SetCurrentKeyBuffer(TKeyBufferKind kind) { currentKey_ = keyBuffers_[kind].get(); }
 
@@ -190,6 +207,13 @@ class TKerbaDataset : public TDataSet {
   void SetFieldData(TField* field, const void* buffer) override;
   std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
   TDataSource* GetDataSource() override;
+
+  // ---- Filter ----
+  // The conditions parsed from the Filter text; nil when the text is empty.
+  // Valid until the Filter text changes or the dataset is destroyed.
+  const TKerbaCFieldList* FilterConditions() const { return conditions_.get(); }
+  // The text of a store record's value of a field, as LIKE matches it.
+  std::string ValueToText(const TKerbaField& field, const TKerbaRecord* record) const;
 
   // ---- Field data ----
   // The record image that field access uses in the current state; nil when none.
@@ -259,13 +283,19 @@ class TKerbaDataset : public TDataSet {
   // Moves a just-posted new record (last in the view) to its place in index order.
   void MoveNewRecordIntoOrder();
 
-  // ---- Filter seams (the filter language arrives with the query layer) ----
-  // Checks the parsed filter conditions against the store's fields.
+  // ---- Filter ----
+  // Checks the filter conditions against the store's fields and compiles
+  // their constants and masks; raises "Field %s is not found" (naming the
+  // dataset) and the invalid-mask error. Nothing without conditions or store.
   void PrepareFilter();
-  // Whether a store record satisfies the filter conditions.
+  // Whether a store record satisfies every filter condition (true without
+  // conditions). REQUIRES: PrepareFilter since the store was last filled.
   bool RecordPassesFilter(const TKerbaRecord* record);
-  // Drops the parsed filter conditions.
+  // Drops the filter conditions; the dataset then has none.
   void DiscardConditions();
+  // The search of Locate and Lookup; on success the current index is the
+  // found record's (the caller resynchronises).
+  bool SearchKey(const std::string& keyFields, const TVariant& keyValues, TLocateOptions options);
 
   // ---- Following a master ----
   // Sets the range to the master's current key when a master is followed.
@@ -321,6 +351,11 @@ class TKerbaDataset : public TDataSet {
   void RegisterBlobStream(TKerbaBlobStream* stream);
   void UnregisterBlobStream(TKerbaBlobStream* stream);
   void DetachBlobStreams();
+  // The two ways of SearchKey; each returns the found view index or -1.
+  int SearchKeyExact(const TKeyBuffer& key, const std::string& keyFields, const TVariant& keyValues);
+  int SearchKeyByValues(const TKeyBuffer& key, const TVariant& keyValues, TLocateOptions options);
+  // Whether the record passes the Filter text and OnFilterRecord (in dsFilter).
+  bool RecordAccepted(const TKerbaRecord* record, bool byText);
 
   bool GetCalcFieldData(TField* field, uint8_t* image, void* buffer);
   void SetCalcFieldData(TField* field, uint8_t* image, const void* buffer);
@@ -365,6 +400,7 @@ class TKerbaDataset : public TDataSet {
   bool viewSorted_ = false;
   int changeCount_ = 0;
   const TKerbaRecord* recordUnderTest_ = nullptr;
+  std::unique_ptr<TKerbaCFieldList> conditions_;
 
   std::array<std::unique_ptr<TKeyBuffer>, kKeyBufferCount> keyBuffers_;
   TKeyBuffer* currentKey_ = nullptr;
