@@ -69,6 +69,30 @@ TEST_F(RecordStore, NewRecordsGetTheNextAutoIncAndChangedOnesKeepTheirs) {
   EXPECT_EQ(added->State, rsInserted);
 }
 
+TEST(RecordStoreAutoInc, RefusesANewRecordBeyondTheLargestValueAlsoAfterAReopen) {
+  TBytes body;
+  body.Byte(4).I32(2147483646);
+  TKerbaCursor store;
+  ASSERT_TRUE(ReadOk(store, MakeImage(1, 1, Descriptions({"X.Id a"}), body)));
+  TBuffer buffer(store);
+  std::string message;
+  ASSERT_TRUE(store.StoreRecord(buffer.Data(), nullptr, message)) << message;
+  EXPECT_EQ(LoadSlot<int32_t>(store.RecordAt(1)->Data), 2147483647);
+  for (int reopen = 0; reopen < 2; ++reopen) {
+    SCOPED_TRACE(reopen);
+    EXPECT_FALSE(store.StoreRecord(buffer.Data(), nullptr, message));
+    EXPECT_EQ(message, "AutoInc field 'Id' has reached its largest value 2147483647");
+    EXPECT_EQ(store.RecordCount(), 2);
+    EXPECT_EQ(store.LastAutoInc(), 2147483647);
+    // Changing a record that is there still works.
+    EXPECT_TRUE(store.StoreRecord(buffer.Data(), store.RecordAt(0), message)) << message;
+    std::vector<uint8_t> image;
+    store.WriteTable(image);
+    store.Clear();
+    ASSERT_TRUE(ReadOk(store, image));
+  }
+}
+
 TEST_F(RecordStore, StoreAndDeleteRefuseForeignAndDeletedEntries) {
   TBuffer buffer(store_);
   std::string message;

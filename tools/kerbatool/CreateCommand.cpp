@@ -181,7 +181,7 @@ int RunCreate(std::span<const std::string> args, const TToolEnvironment& env) {
     store.SetAnnotation(std::move(text));
   }
   if (const auto password = GivenPassword(parsed, env)) store.Password = Utf8ToCp1251(*password);
-  store.WriteFile(path, 0, false, "");
+  if (!store.WriteFile(path, 0, false, "", message)) throw TToolError(Cp1251ToUtf8(message));
   return 0;
 }
 
