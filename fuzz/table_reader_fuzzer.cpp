@@ -10,8 +10,6 @@
 // again, without a message, into the same fields (name, kind, size) and the
 // same values in every live record, with the same default and extra texts
 // and the same annotation. A round trip that changes data aborts.
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +22,7 @@
 #include "storage/KerbaCursor.h"
 #include "storage/KerbaRecord.h"
 #include "storage/Sapphire.h"
+#include "StoreCompare.h"
 
 namespace {
 
@@ -32,16 +31,13 @@ using kerba::TKerbaCursor;
 using kerba::TKerbaField;
 using kerba::TKerbaFieldKind;
 using kerba::TKerbaRecord;
+using kerba::fuzz::CompareStores;
+using kerba::fuzz::Fault;
 
 constexpr std::string_view kPassword = "fuzz-password";
 // The check text of the protected images this target makes; any braced
 // identifier text serves, as long as it stays the same from run to run.
 constexpr std::string_view kCheckText = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
-
-[[noreturn]] void Fault(const char* what, const std::string& detail = {}) {
-  std::fprintf(stderr, "table reader fault: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
-  std::abort();
-}
 
 // The password check of a session that knows the one fixed password.
 bool CheckFixedPassword(TKerbaCheckBlock& block, std::string& password) {
@@ -79,88 +75,6 @@ std::vector<uint8_t> Protect(const uint8_t* data, size_t size) {
   cipher.SetKey(kCheckText);
   cipher.EncryptBuffer(image.data() + dataOffset, image.size() - dataOffset);
   return image;
-}
-
-// ---- What a round trip must keep --------------------------------------------
-
-bool IsFloatKind(TKerbaFieldKind kind) {
-  return kind == TKerbaFieldKind::Double || kind == TKerbaFieldKind::Currency ||
-         kind == TKerbaFieldKind::DateTime;
-}
-
-// The bytes of one value as a reader of the slot sees it. Texts end at their
-// first zero byte; a floating zero of either sign and a NaN are empty slots,
-// which the writer leaves out and which read back as zero.
-std::string ValueBytes(const uint8_t* data, const TKerbaField& field) {
-  const uint8_t* slot = data + field.Offset;
-  switch (field.Kind) {
-    case TKerbaFieldKind::SmallStr:
-      return std::string(kerba::SmallStrText(slot, field));
-    case TKerbaFieldKind::String:
-      return std::string(kerba::SlotText(slot));
-    case TKerbaFieldKind::BLOB:
-    case TKerbaFieldKind::Memo:
-    case TKerbaFieldKind::FmtMemo:
-    case TKerbaFieldKind::Graphic: {
-      const uint8_t* block = kerba::SlotPointer(slot);
-      const int32_t length = kerba::SlotBlobLength(slot);
-      if (block == nullptr || length <= 0) return {};
-      return std::string(reinterpret_cast<const char*>(block), static_cast<size_t>(length));
-    }
-    default:
-      break;
-  }
-  if (IsFloatKind(field.Kind)) {
-    const double value = kerba::LoadSlot<double>(slot);
-    if (value == 0.0 || std::isnan(value)) return std::string(8, '\0');
-  }
-  return std::string(reinterpret_cast<const char*>(slot), field.Width);
-}
-
-// One text per live record: each value's length and bytes, in field order.
-std::vector<std::string> LiveRecords(const TKerbaCursor& store) {
-  std::vector<std::string> records;
-  for (const TKerbaRecord* entry : store.Records()) {
-    if (!kerba::IsLiveState(entry->State)) continue;
-    std::string text;
-    for (const auto& field : store.Fields()) {
-      const std::string value = ValueBytes(entry->Data, *field);
-      text += std::to_string(value.size());
-      text += ':';
-      text += value;
-    }
-    records.push_back(std::move(text));
-  }
-  return records;
-}
-
-std::string FieldText(const TKerbaField& field) {
-  return field.Name + " kind " + std::to_string(static_cast<int>(field.Kind)) + " size " +
-         std::to_string(field.Size);
-}
-
-void CompareStores(const TKerbaCursor& first, const TKerbaCursor& second) {
-  if (first.FieldCount() != second.FieldCount())
-    Fault("field count changed", std::to_string(first.FieldCount()) + " -> " + std::to_string(second.FieldCount()));
-  for (int i = 0; i < first.FieldCount(); ++i) {
-    const TKerbaField& a = *first.FieldAt(i);
-    const TKerbaField& b = *second.FieldAt(i);
-    if (a.Name != b.Name || a.Kind != b.Kind || a.Size != b.Size) Fault("field changed", FieldText(a) + " -> " + FieldText(b));
-    if (a.DefaultText != b.DefaultText || a.ExtraText != b.ExtraText) Fault("default or extra text changed", a.Name);
-  }
-  if (first.Annotation() != second.Annotation()) Fault("annotation changed");
-  std::vector<std::string> a = LiveRecords(first);
-  std::vector<std::string> b = LiveRecords(second);
-  if (a.size() != b.size())
-    Fault("record count changed", std::to_string(a.size()) + " -> " + std::to_string(b.size()));
-  // A table with an AutoInc field comes out of every read sorted by it, and
-  // that sort need not keep records with equal values in their order.
-  if (!first.AutoIncName().empty()) {
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-  }
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) Fault("record values changed", "record " + std::to_string(i + 1));
 }
 
 // KNOWN, being mended in the storage layer: images whose write-back does not
