@@ -24,6 +24,11 @@ inline constexpr const char* SErrorOpeningFile = "Error opening file %s";
 inline constexpr const char* SCloneSourceNotActive = "Cloned table is not active!";
 // A table loaded from a stream has none.
 inline constexpr const char* SLoadingStreamNotAssigned = "Loading stream is not assigned";
+// A refresh would load the table again from a source that holds none of its
+// unsaved changes (a table made from its field definitions, or read from a
+// stream): the changes would be lost.
+inline constexpr const char* SRefreshLosesChanges =
+    "Table has unsaved changes that cannot be saved to its source; refresh is refused";
 
 // ---- Session: the password search ----------------------------------------------
 

@@ -187,7 +187,20 @@ void TKerbaTable::LoadClone() {
 
 void TKerbaTable::LoadStream() {
   if (LoadingStream == nullptr) DatabaseError(SLoadingStreamNotAssigned, this);
+  // An open table is being refreshed: the first load left the stream at the
+  // end of the image, so the image is read again from where it began.
+  if (Active() && LoadingStream == loadedStream_)
+    LoadingStream->SetPosition(loadedStreamStart_);
+  loadedStream_ = LoadingStream;
+  loadedStreamStart_ = LoadingStream->Position();
   LoadImage(Name(), [&] { LoadFromStream(*LoadingStream); });
+}
+
+void TKerbaTable::InternalRefresh() {
+  // Only a table file (or the source of a clone) receives the changes that the
+  // refresh saves first; reloading any other source would drop them.
+  if (HasChanges() && (loadMode_ == lmClear || loadMode_ == lmStream)) DatabaseError(SRefreshLosesChanges, this);
+  TKerbaDataset::InternalRefresh();
 }
 
 // ---- Saving ----

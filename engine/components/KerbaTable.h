@@ -89,6 +89,8 @@ class TKerbaTable : public TKerbaDataset {
 
  protected:
   void InternalLoad() override;
+  // Refuses when the reload would drop unsaved changes that have nowhere to go.
+  void InternalRefresh() override;
   void InternalSave() override;
   void InternalFreeStore() override;
   void InternalClose() override;
@@ -107,6 +109,10 @@ class TKerbaTable : public TKerbaDataset {
   void ForgetCloneDS();
   void AfterChangesEnded(bool hadChanges);
 
+  // The stream the table was opened from and where its image began there: a
+  // refresh reads that image again from its beginning.
+  TStream* loadedStream_ = nullptr;
+  int64_t loadedStreamStart_ = 0;
   std::string tableName_;
   TKerbaLoadMode loadMode_ = lmClear;
   TKerbaDataset* cloneDS_ = nullptr;

@@ -27,6 +27,7 @@ TKerbaDataset* KerbaDatasetOf(TField* field) {
 TKerbaBlobStream::TKerbaBlobStream(TField* field, TBlobStreamMode mode)
     : field_(field), dataset_(KerbaDatasetOf(field)), fieldNo_(field->FieldNo()) {
   dataset_->CheckActive();
+  editSerial_ = dataset_->editSerial_;
   if (!dataset_->IsEmpty()) {
     if (mode == bmWrite || mode == bmReadWrite) {
       if (field_->ReadOnly()) DatabaseErrorFmt(SFieldReadOnly, {field_->DisplayName()}, dataset_);
@@ -76,6 +77,8 @@ void TKerbaBlobStream::WriteBack() {
   TRecordBuffer buffer = dataset_->ActiveBuffer();
   const int32_t offset = dataset_->GetFieldOffset(fieldNo_);
   if (!dataset_->Active() || buffer == nullptr || offset < 0) return;
+  const TDataSetState state = dataset_->State();
+  if ((state != dsEdit && state != dsInsert) || dataset_->editSerial_ != editSerial_) return;
   if (!IsBlobKind(dataset_->Store()->FieldAt(fieldNo_ - 1)->Kind)) return;
   if (Size() > kMaxBlobLength) DatabaseErrorFmt(SBlobTooLarge, {field_->DisplayName()}, dataset_);
   uint8_t* slot = buffer + offset;

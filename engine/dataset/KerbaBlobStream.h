@@ -4,8 +4,9 @@
 // The stream holds a private copy of the value: what it reads is the value at
 // the time it was made, and what is written to it reaches the dataset's active
 // record buffer only when the stream is destroyed (and the store only when the
-// record is posted). A stream that outlives the open dataset it was made for
-// writes nothing back.
+// record is posted). A stream writes back only into the record it was opened
+// for, while that edit or insert is still going on: once the record has been
+// posted, cancelled or left, or the dataset has closed, nothing is written.
 #pragma once
 
 #include "framework/Field.h"
@@ -37,6 +38,9 @@ class TKerbaBlobStream : public TMemoryStream {
   TField* field_;
   TKerbaDataset* dataset_;
   int fieldNo_;
+  // The edit or insert of the dataset the stream was opened in; the value is
+  // written back only while that same edit is still going on.
+  uint64_t editSerial_ = 0;
   bool modified_ = false;
 };
 

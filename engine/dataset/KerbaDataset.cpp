@@ -38,7 +38,7 @@ TFieldType FrameworkType(TKerbaFieldKind kind) {
 
 }  // namespace
 
-TKerbaDataset::TKerbaDataset() = default;
+TKerbaDataset::TKerbaDataset() { CreateMasterLink(); }
 
 TKerbaDataset::~TKerbaDataset() {
   Destroying();
@@ -49,6 +49,7 @@ TKerbaDataset::~TKerbaDataset() {
   }
   ReleaseClones();
   DetachBlobStreams();
+  masterLink_.reset();
   if (cloneSource_ != nullptr) cloneSource_->DetachClone(this);
   view_.clear();
   DiscardConditions();
@@ -125,6 +126,7 @@ void TKerbaDataset::InternalFreeStore() {
 }
 
 void TKerbaDataset::ReleaseStore() {
+  storeGeneration_ = NewStoreGeneration();
   store_ = nullptr;
   ownedStore_.reset();
 }
@@ -137,7 +139,6 @@ void TKerbaDataset::PrepareStore() {
   if (cloneSource_ != nullptr) cloneSource_->DetachClone(this);
   if (ownedStore_ == nullptr) {
     ownedStore_ = std::make_unique<TKerbaCursor>();
-    ownedStore_->Password = tablePassword_;
     ownedStore_->OnDiscardRecordData = [this](void** userData) {
       if (OnDestroyRecordData) OnDestroyRecordData(*this, *userData);
     };
@@ -149,6 +150,10 @@ void TKerbaDataset::PrepareStore() {
   } else {
     ownedStore_->Clear();
   }
+  // The user's password, also when the store is reused: clearing it forgot
+  // the password of the earlier load.
+  ownedStore_->Password = tablePassword_;
+  storeGeneration_ = NewStoreGeneration();
   store_ = ownedStore_.get();
   store_->PartialOpen = PartialOpen;
 }
@@ -175,6 +180,9 @@ void TKerbaDataset::LoadImage(const uint8_t* image, size_t size) {
 }
 
 void TKerbaDataset::LoadFromStream(TStream& stream) {
+  // The record buffers of an open dataset are made for the table it opened;
+  // only its own refresh may load again (and checks the layout).
+  if (Active() && !reloading_) CheckInactive();
   loadMessage_.clear();
   PrepareStore();
   const int64_t position = stream.Position();
@@ -209,6 +217,7 @@ void TKerbaDataset::AttachClone(TKerbaDataset* clone) {
   if (clone->cloneSource_ != nullptr && clone->cloneSource_ != this) clone->cloneSource_->DetachClone(clone);
   clone->ReleaseStore();
   clone->store_ = store_;
+  clone->storeGeneration_ = storeGeneration_;
   clone->cloneSource_ = this;
 }
 
@@ -219,6 +228,7 @@ void TKerbaDataset::DetachClone(TKerbaDataset* clone) {
   if (clone->cloneSource_ == this) {
     clone->cloneSource_ = nullptr;
     clone->store_ = nullptr;
+    clone->storeGeneration_ = NewStoreGeneration();
   }
 }
 
@@ -231,7 +241,7 @@ void TKerbaDataset::InternalOpen() {
   CheckOpen();
   FieldDefs().SetUpdated(false);
   InitFieldDefs();
-  SetBookmarkSize(TRecordBufferTrailer::kBookmarkSize);
+  SetBookmarkSize(kBookmarkSize);
   if (DefaultFields()) {
     CreateFields();
     SetFieldOrigins();
@@ -349,7 +359,20 @@ void TKerbaDataset::CancelChanges() {
 
 void TKerbaDataset::CommitChanges() {
   if (!Active() || !HasChanges()) return;
+  // An edit or insert still pending was not part of what was written: it stays
+  // a counted change, so that the next save writes it once it is posted.
+  const bool pending = State() == dsEdit || State() == dsInsert;
+  TKerbaRecord* edited = State() == dsEdit ? ActiveRecord() : nullptr;
   store_->CommitAll();
+  if (IsStoreRecord(edited) && IsLiveState(edited->State)) store_->BeginChange(edited);
+  DropEditSnapshot();
+  if (pending) {
+    changeCount_ = 1;
+    // The rebuild posts the pending edit (or cancels it when nothing changed,
+    // which ends the count).
+    RebuildView(false);
+    return;
+  }
   RebuildView(false);
   ChangesEnded();
 }

@@ -27,8 +27,10 @@
 #include <vector>
 
 #include "dataset/KerbaCustomDatabase.h"
+#include "dataset/KerbaMasterLink.h"
 #include "dataset/KeyBuffer.h"
 #include "framework/DataSet.h"
+#include "query/KerbaCondition.h"
 #include "storage/KerbaCompare.h"
 #include "storage/KerbaCursor.h"
 
@@ -66,6 +68,20 @@ class TKerbaDataset : public TDataSet {
   void SetSortOptions(TKerbaSortOptions value);
   const std::string& OriginText() const { return originText_; }
   virtual void SetOriginText(const std::string& text) { originText_ = text; }
+
+  // The master this dataset follows, through a data source of a TKerbaDataset:
+  // only its records whose RangeFieldNames values equal the master's current
+  // MasterFields values (paired by position) are shown, and a new record takes
+  // those values. Raises "Circular data link" when the source's dataset is
+  // this one or follows it (nothing changes then), and "Use only TKerbaDataset
+  // descendants for master-detail relationship" for another kind of dataset
+  // (the source stays set). The data source is the caller's; when it goes
+  // away the link forgets it and the detail shows all its records.
+  TDataSource* MasterSource() const;
+  void SetMasterSource(TDataSource* value);
+  const std::string& MasterFields() const;
+  void SetMasterFields(const std::string& value);
+  TKerbaMasterLink& MasterLink() const { return *masterLink_; }
 
   std::string Notes;               // free text; the engine never reads it
   bool PartialOpen = false;        // keep what a damaged image holds and say why
@@ -148,6 +164,22 @@ class TKerbaDataset : public TDataSet {
   // index, case-sensitive order, view still sorted).
   bool CanBinarySearch(std::string_view fieldNames) const;
   TKeyBuffer* KeyBuffer(TKeyBufferKind kind) const { return keyBuffers_[kind].get(); }
+  // Makes the first record of the view whose keyFields (";"-separated) equal
+  // keyValues (one value, or an array of one per key field) the current one.
+  // Without options by the key comparison of the store (binary when the keys
+  // lead the index); with loCaseInsensitive or loPartialKey by the fields'
+  // values, record after record (the options touch only text fields). Not
+  // found: false, and the current record stays. REQUIRES: Active.
+  bool Locate(const std::string& keyFields, const TVariant& keyValues, TLocateOptions options) override;
+  // The values of resultFields (one value, or an array for several names) of
+  // the first record whose keyFields equal keyValues exactly, with its
+  // calculated fields computed; Null when none. Never moves and fires no
+  // scroll events. REQUIRES: Active.
+  TVariant Lookup(const std::string& keyFields, const TVariant& keyValues, const std::string& resultFields) override;
+  // The search behind FindFirst, FindNext, FindPrior and FindLast: the next
+  // record in the direction that passes the Filter text and OnFilterRecord,
+  // whether Filtered is set or not (OnFindRecord is not consulted).
+  bool FindRecord(bool restart, bool goForward) override;
   TKeyBuffer* CurrentKeyBuffer() const { return currentKey_; }
   void SetCurrentKeyBuffer(TKeyBufferKind kind) { currentKey_ = keyBuffers_[kind].get(); }
 
@@ -157,6 +189,9 @@ class TKerbaDataset : public TDataSet {
   int CurrentIndex() const { return currentIndex_; }
   // The store record that the active buffer was filled from (nil for a new one).
   TKerbaRecord* ActiveRecord() const;
+
+  // A bookmark: the store entry's address and the store's generation.
+  static constexpr int kBookmarkSize = sizeof(TKerbaRecord*) + sizeof(uint64_t);
 
   // ---- Framework overrides (public in the framework) ----
   int GetRecNo() override;
@@ -171,6 +206,14 @@ class TKerbaDataset : public TDataSet {
   bool GetFieldData(int fieldNo, void* buffer) override;
   void SetFieldData(TField* field, const void* buffer) override;
   std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
+  TDataSource* GetDataSource() override;
+
+  // ---- Filter ----
+  // The conditions parsed from the Filter text; nil when the text is empty.
+  // Valid until the Filter text changes or the dataset is destroyed.
+  const TKerbaCFieldList* FilterConditions() const { return conditions_.get(); }
+  // The text of a store record's value of a field, as LIKE matches it.
+  std::string ValueToText(const TKerbaField& field, const TKerbaRecord* record) const;
 
   // ---- Field data ----
   // The record image that field access uses in the current state; nil when none.
@@ -240,15 +283,21 @@ class TKerbaDataset : public TDataSet {
   // Moves a just-posted new record (last in the view) to its place in index order.
   void MoveNewRecordIntoOrder();
 
-  // ---- Filter seams (the filter language arrives with the query layer) ----
-  // Checks the parsed filter conditions against the store's fields.
+  // ---- Filter ----
+  // Checks the filter conditions against the store's fields and compiles
+  // their constants and masks; raises "Field %s is not found" (naming the
+  // dataset) and the invalid-mask error. Nothing without conditions or store.
   void PrepareFilter();
-  // Whether a store record satisfies the filter conditions.
+  // Whether a store record satisfies every filter condition (true without
+  // conditions). REQUIRES: PrepareFilter since the store was last filled.
   bool RecordPassesFilter(const TKerbaRecord* record);
-  // Drops the parsed filter conditions.
+  // Drops the filter conditions; the dataset then has none.
   void DiscardConditions();
+  // The search of Locate and Lookup; on success the current index is the
+  // found record's (the caller resynchronises).
+  bool SearchKey(const std::string& keyFields, const TVariant& keyValues, TLocateOptions options);
 
-  // ---- Master link seams (the master-detail link arrives later) ----
+  // ---- Following a master ----
   // Sets the range to the master's current key when a master is followed.
   void ApplyMasterRange();
   // Copies the master's key values into a new record when a master is followed.
@@ -261,12 +310,17 @@ class TKerbaDataset : public TDataSet {
   TKerbaRecord* BufferRecord(TRecordBuffer buffer) const;
   void CollectViewRecords();
   void ReloadView();
+  void CloseAfterFailedReload();
   void FillView();
   // The position of record in the view, trying hint and the current index
   // before a scan; -1 when it is not there.
   int ViewIndexOf(const TKerbaRecord* record, int hint) const;
   // The store record named by a bookmark; nil when the bookmark names none.
-  static TKerbaRecord* BookmarkRecord(const TBookmark& bookmark);
+  // stale: the bookmark was taken from an earlier store (before a reload).
+  TKerbaRecord* BookmarkRecord(const TBookmark& bookmark, bool& stale) const;
+  TKerbaRecord* BookmarkRecord(const TBookmark& bookmark) const;
+  // A number that no store of any dataset had before.
+  static uint64_t NewStoreGeneration();
   bool IsStoreRecord(const TKerbaRecord* record) const;
   uint8_t* CalcArea(uint8_t* image) const { return image + recordSize_; }
   const TKerbaField* StoreFieldOf(const TField* field) const;
@@ -282,14 +336,26 @@ class TKerbaDataset : public TDataSet {
   void CacheDefaultTexts();
   void CreateKeyBuffers();
   void FreeKeyBuffers();
+  void ResolveKeyBuffersAgain();
+  static void WriteKeyAlignments(TKeyBuffer& key);
   void FreeBufferValues(uint8_t* image) const;
   void DropEditSnapshot();
   void UncountChange();
   void ChangesEnded();
   void ApplyDefaultValues();
+  void CreateMasterLink();
+  // The link is active and names at least one master field.
+  bool FollowsMaster() const;
+  void MasterChanged();
+  void MasterDisabled();
   void RegisterBlobStream(TKerbaBlobStream* stream);
   void UnregisterBlobStream(TKerbaBlobStream* stream);
   void DetachBlobStreams();
+  // The two ways of SearchKey; each returns the found view index or -1.
+  int SearchKeyExact(const TKeyBuffer& key, const std::string& keyFields, const TVariant& keyValues);
+  int SearchKeyByValues(const TKeyBuffer& key, const TVariant& keyValues, TLocateOptions options);
+  // Whether the record passes the Filter text and OnFilterRecord (in dsFilter).
+  bool RecordAccepted(const TKerbaRecord* record, bool byText);
 
   bool GetCalcFieldData(TField* field, uint8_t* image, void* buffer);
   void SetCalcFieldData(TField* field, uint8_t* image, const void* buffer);
@@ -299,6 +365,9 @@ class TKerbaDataset : public TDataSet {
   // The store in use, and the one this dataset loaded and owns (nil for a clone).
   TKerbaCursor* store_ = nullptr;
   std::unique_ptr<TKerbaCursor> ownedStore_;
+  // Which filling of the store the bookmarks refer to: renewed whenever the
+  // store is cleared, reloaded or released; a clone takes its source's.
+  uint64_t storeGeneration_ = NewStoreGeneration();
   TKerbaDataset* cloneSource_ = nullptr;
   std::vector<TKerbaDataset*> clones_;
   TKerbaCustomDatabase* database_ = nullptr;
@@ -324,10 +393,14 @@ class TKerbaDataset : public TDataSet {
   TKerbaSortOptions sortOptions_ = 0;
   bool readOnly_ = false;
   bool viewReady_ = false;
+  // A refresh is loading the store again (LoadFromStream is then allowed on
+  // the open dataset).
+  bool reloading_ = false;
   bool rangeActive_ = false;
   bool viewSorted_ = false;
   int changeCount_ = 0;
   const TKerbaRecord* recordUnderTest_ = nullptr;
+  std::unique_ptr<TKerbaCFieldList> conditions_;
 
   std::array<std::unique_ptr<TKeyBuffer>, kKeyBufferCount> keyBuffers_;
   TKeyBuffer* currentKey_ = nullptr;
@@ -338,6 +411,10 @@ class TKerbaDataset : public TDataSet {
   TKerbaRecord* editSnapshotRecord_ = nullptr;
 
   std::vector<TKerbaBlobStream*> blobStreams_;
+  // Counts the edits and inserts begun, so that a BLOB stream writes back only
+  // into the edit it was opened in.
+  uint64_t editSerial_ = 0;
+  std::unique_ptr<TKerbaMasterLink> masterLink_;
 };
 
 }  // namespace kerba

@@ -28,4 +28,7 @@ inline constexpr const char* SErrorSavingRecord = "Error saving record: ";
 inline constexpr const char* SErrorDeletingRecord = "Error deleting record: ";
 inline constexpr const char* SKeyViolation = "Key violation";
 
+inline constexpr const char* SCircularMasterLink = "Circular data link";
+inline constexpr const char* SKerbaMasterOnly = "Use only TKerbaDataset descendants for master-detail relationship";
+
 }  // namespace kerba

@@ -39,12 +39,14 @@ bool TKerbaDataset::GetCanModify() { return TDataSet::GetCanModify() && !readOnl
 
 void TKerbaDataset::DoBeforeInsert() {
   if (readOnly_) DatabaseError(SReadOnlyInsert, this);
+  ++editSerial_;
   TDataSet::DoBeforeInsert();
   CountChange();
 }
 
 void TKerbaDataset::DoBeforeEdit() {
   if (readOnly_) DatabaseError(SReadOnlyEdit, this);
+  ++editSerial_;
   TDataSet::DoBeforeEdit();
   TKerbaRecord* record = ActiveRecord();
   if (!IsStoreRecord(record) || !store_->BeginChange(record)) Abort();
@@ -76,8 +78,14 @@ void TKerbaDataset::DropEditSnapshot() {
 
 void TKerbaDataset::InternalInitRecord(TRecordBuffer buffer) {
   if (store_ != nullptr) FreeBufferValues(buffer);
-  std::memset(buffer, 0, static_cast<size_t>(bufferSize_));
-  TRecordBufferTrailer(buffer + bufferSize_ - TRecordBufferTrailer::kSize).Fill(nullptr, bfInserted, -1);
+  // Clearing the fields of a record being edited or inserted (ClearFields)
+  // empties its values only: the trailer still says which record it is, so
+  // that an edited record is posted back to itself and not as a new one.
+  const bool clearingFields = State() == dsEdit || State() == dsInsert;
+  const size_t valuesSize = static_cast<size_t>(bufferSize_ - TRecordBufferTrailer::kSize);
+  std::memset(buffer, 0, clearingFields ? valuesSize : static_cast<size_t>(bufferSize_));
+  if (!clearingFields)
+    TRecordBufferTrailer(buffer + bufferSize_ - TRecordBufferTrailer::kSize).Fill(nullptr, bfInserted, -1);
 }
 
 void TKerbaDataset::DoOnNewRecord() {
@@ -181,6 +189,12 @@ void TKerbaDataset::InternalDelete() {
     view_.erase(view_.begin() + index);
     currentIndex_ = index;
   }
+  // Deleting the record being edited ends the edit: the change it counted
+  // becomes the deletion, not a second change.
+  if (State() == dsEdit) {
+    DropEditSnapshot();
+    return;
+  }
   CountChange();
 }
 
@@ -217,21 +231,39 @@ void TKerbaDataset::ReloadView() {
   DoBeforeScroll();
   if (HasChanges()) SaveChanges();
   DropEditSnapshot();
-  LoadStore();
+  reloading_ = true;
+  try {
+    LoadStore();
+  } catch (...) {
+    reloading_ = false;
+    // A load that failed before it touched the store (clones attached, no
+    // source to read) leaves the dataset as it was; one that lost the store
+    // leaves nothing to show, and the dataset closes rather than stay open
+    // without records.
+    if (store_ == nullptr || store_->FieldCount() == 0) CloseAfterFailedReload();
+    throw;
+  }
+  reloading_ = false;
   // The record buffers and key images were made for the layout of the store
   // the dataset opened; a reload that brings another layout cannot be shown,
   // and the dataset closes rather than mix the two.
   if (!LayoutMatchesStore()) {
-    view_.clear();
-    currentIndex_ = -1;
-    viewReady_ = true;
-    Close();
+    CloseAfterFailedReload();
     DatabaseError(SStructureChanged, this);
   }
+  // Every key buffer pointed into the field descriptions the reload replaced.
+  ResolveKeyBuffersAgain();
   CacheDefaultTexts();
   ApplyMasterRange();
   InitKeyBuffer(kbIndex);
   if (store_->RecordCount() > 0) RebuildView(false);
+}
+
+void TKerbaDataset::CloseAfterFailedReload() {
+  view_.clear();
+  currentIndex_ = -1;
+  viewReady_ = true;
+  Close();
 }
 
 }  // namespace kerba

@@ -1,15 +1,34 @@
 // TKerbaDataset: filtering the view.
 //
 // A dataset shows only the records that its Filter text and its OnFilterRecord
-// handler accept, when Filtered is set. The Filter text's condition language
-// belongs to the query layer; until it is connected here, a Filter text is kept
-// but yields no conditions, and only OnFilterRecord decides.
+// handler accept, when Filtered is set; FindRecord applies both whether
+// Filtered is set or not. The Filter text is parsed once when it is set; its
+// conditions are prepared against the store before every rebuild of the view
+// and every find, and then test each store record in place.
 #include "dataset/KerbaDataset.h"
+#include "framework/DbErrors.h"
+#include "query/KerbaFieldText.h"
+#include "query/KerbaParser.h"
+#include "query/KerbaQueryErrors.h"
 
 namespace kerba {
 
 void TKerbaDataset::SetFilterText(const std::string& text) {
+  // The new text is parsed before anything changes: a text that does not
+  // parse leaves the previous text, its conditions and the view as they were.
+  std::unique_ptr<TKerbaCFieldList> parsed;
+  if (!text.empty()) {
+    try {
+      TKerbaParser parser;
+      parser.Tokenize(text);
+      parsed = std::make_unique<TKerbaCFieldList>();
+      parser.BuildConditions(*parsed, 0);
+    } catch (const EKerbaQueryError& e) {
+      DatabaseError(e.Message);
+    }
+  }
   DiscardConditions();
+  conditions_ = std::move(parsed);
   TDataSet::SetFilterText(text);
   if (Active()) {
     CheckBrowseMode();
@@ -28,10 +47,45 @@ void TKerbaDataset::SetFiltered(bool value) {
   First();
 }
 
-void TKerbaDataset::PrepareFilter() {}
+void TKerbaDataset::DiscardConditions() { conditions_.reset(); }
 
-bool TKerbaDataset::RecordPassesFilter(const TKerbaRecord*) { return true; }
+void TKerbaDataset::PrepareFilter() {
+  if (conditions_ == nullptr || store_ == nullptr) return;
+  try {
+    PrepareConditions(*conditions_, *store_);
+  } catch (const EKerbaQueryError& e) {
+    DatabaseError(e.Message, this);
+  }
+}
 
-void TKerbaDataset::DiscardConditions() {}
+bool TKerbaDataset::RecordPassesFilter(const TKerbaRecord* record) {
+  if (conditions_ == nullptr) return true;
+  if (store_ == nullptr || record == nullptr) return false;
+  try {
+    return RecordPassesConditions(*conditions_, *store_, record->Data, FilterOptions().Contains(foCaseInsensitive));
+  } catch (const EKerbaQueryError& e) {
+    DatabaseError(e.Message, this);
+  }
+}
+
+bool TKerbaDataset::RecordAccepted(const TKerbaRecord* record, bool byText) {
+  if (byText && !RecordPassesFilter(record)) return false;
+  if (!OnFilterRecord) return true;
+  recordUnderTest_ = record;
+  bool accept = true;
+  try {
+    OnFilterRecord(*this, accept);
+  } catch (...) {
+    recordUnderTest_ = nullptr;
+    throw;
+  }
+  recordUnderTest_ = nullptr;
+  return accept;
+}
+
+std::string TKerbaDataset::ValueToText(const TKerbaField& field, const TKerbaRecord* record) const {
+  if (record == nullptr || record->Data == nullptr) return std::string();
+  return kerba::ValueToText(field, record->Data);
+}
 
 }  // namespace kerba

@@ -48,6 +48,7 @@ void TKerbaDataset::InitKeyBuffer(TKeyBufferKind kind, std::string_view fieldNam
   key->StoreKeys.clear();
   key->Fields.clear();
   key->CompareCount = 0;
+  key->FieldNames.clear();
   if (names.empty() || store_ == nullptr) return;
   try {
     GetFieldList(key->Fields, names);
@@ -58,11 +59,38 @@ void TKerbaDataset::InitKeyBuffer(TKeyBufferKind kind, std::string_view fieldNam
     key->Fields.clear();
     throw;
   }
-  // The store's comparisons read the alignment of a short text to decide
-  // whether it orders by length first: it follows the field's display.
-  for (size_t i = 0; i < key->Fields.size(); ++i)
-    key->StoreKeys[i]->Alignment = static_cast<uint8_t>(key->Fields[i]->Alignment());
+  key->FieldNames = std::string(names);
+  WriteKeyAlignments(*key);
   key->CompareCount = static_cast<int>(key->Fields.size());
+}
+
+// The store's comparisons read the alignment of a short text to decide
+// whether it orders by length first: it follows the field's display.
+void TKerbaDataset::WriteKeyAlignments(TKeyBuffer& key) {
+  for (size_t i = 0; i < key.Fields.size() && i < key.StoreKeys.size(); ++i)
+    key.StoreKeys[i]->Alignment = static_cast<uint8_t>(key.Fields[i]->Alignment());
+}
+
+// After a reload the store's field descriptions are new: every key buffer
+// finds its fields again, keeping its values and compare count (the layout is
+// the same, or the dataset would have closed).
+void TKerbaDataset::ResolveKeyBuffersAgain() {
+  for (auto& key : keyBuffers_) {
+    if (key == nullptr) continue;
+    key->StoreKeys.clear();
+    if (key->FieldNames.empty() || store_ == nullptr) continue;
+    ResolveFieldList(*store_, key->FieldNames, key->StoreKeys);
+    if (key->StoreKeys.size() != key->Fields.size()) {
+      // Cannot happen with an unchanged layout; a key that no longer fits
+      // compares nothing rather than something else.
+      key->StoreKeys.clear();
+      key->Fields.clear();
+      key->FieldNames.clear();
+      key->CompareCount = 0;
+      continue;
+    }
+    WriteKeyAlignments(*key);
+  }
 }
 
 void TKerbaDataset::SetKeyValues(TKeyBufferKind kind, std::string_view values, std::string_view fieldNames) {

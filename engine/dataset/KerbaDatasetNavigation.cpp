@@ -6,6 +6,7 @@
 #include "dataset/KerbaDataset.h"
 #include "dataset/KerbaDatasetConst.h"
 #include "dataset/RecordBufferTrailer.h"
+#include "framework/DbConsts.h"
 #include "framework/DbErrors.h"
 
 namespace kerba {
@@ -23,15 +24,28 @@ void TKerbaDataset::FreeRecordBuffer(TRecordBuffer& buffer) {
   buffer = nullptr;
 }
 
+// A bookmark is the store entry and the generation of the store it was taken
+// from: entries of a store that was reloaded or freed may be replaced by new
+// ones at the same addresses, and such a bookmark must not name them.
 void TKerbaDataset::GetBookmarkData(TRecordBuffer buffer, void* data) {
   const TKerbaRecord* record = TRecordBufferTrailer(buffer + bufferSize_ - TRecordBufferTrailer::kSize).Record();
-  std::memcpy(data, &record, sizeof record);
+  auto* bytes = static_cast<uint8_t*>(data);
+  std::memcpy(bytes, &record, sizeof record);
+  std::memcpy(bytes + sizeof record, &storeGeneration_, sizeof storeGeneration_);
 }
 
 void TKerbaDataset::SetBookmarkData(TRecordBuffer buffer, const void* data) {
   TKerbaRecord* record;
   std::memcpy(&record, data, sizeof record);
+  uint64_t generation;
+  std::memcpy(&generation, static_cast<const uint8_t*>(data) + sizeof record, sizeof generation);
+  if (generation != storeGeneration_) record = nullptr;
   TRecordBufferTrailer(buffer + bufferSize_ - TRecordBufferTrailer::kSize).SetRecord(record);
+}
+
+uint64_t TKerbaDataset::NewStoreGeneration() {
+  static uint64_t last = 0;
+  return ++last;
 }
 
 TBookmarkFlag TKerbaDataset::GetBookmarkFlag(TRecordBuffer buffer) {
@@ -116,16 +130,31 @@ int TKerbaDataset::ViewIndexOf(const TKerbaRecord* record, int hint) const {
   return it == view_.end() ? -1 : static_cast<int>(it - view_.begin());
 }
 
-TKerbaRecord* TKerbaDataset::BookmarkRecord(const TBookmark& bookmark) {
-  if (bookmark.size() != sizeof(TKerbaRecord*)) return nullptr;
+TKerbaRecord* TKerbaDataset::BookmarkRecord(const TBookmark& bookmark, bool& stale) const {
+  stale = false;
+  if (bookmark.size() != static_cast<size_t>(kBookmarkSize)) return nullptr;
   TKerbaRecord* record;
   std::memcpy(&record, bookmark.data(), sizeof record);
+  uint64_t generation;
+  std::memcpy(&generation, bookmark.data() + sizeof record, sizeof generation);
+  if (generation != storeGeneration_) {
+    stale = true;
+    return nullptr;
+  }
   return record;
 }
 
+TKerbaRecord* TKerbaDataset::BookmarkRecord(const TBookmark& bookmark) const {
+  bool stale;
+  return BookmarkRecord(bookmark, stale);
+}
+
 void TKerbaDataset::InternalGotoBookmark(const void* bookmark) {
-  TKerbaRecord* record;
-  std::memcpy(&record, bookmark, sizeof record);
+  bool stale;
+  const TKerbaRecord* record =
+      BookmarkRecord(TBookmark(static_cast<const char*>(bookmark), static_cast<size_t>(kBookmarkSize)), stale);
+  // A bookmark of an earlier store names nothing that exists now.
+  if (stale) DatabaseError(dbconsts::SRecordNotFound, this);
   const int index = ViewIndexOf(record, currentIndex_);
   if (index >= 0) currentIndex_ = index;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "storage/KerbaCompare.h"
@@ -34,6 +35,10 @@ class TKeyBuffer {
   // Frees the owned blocks and zero-fills the image.
   void ClearImage();
 
+  // The names the key fields were resolved from. StoreKeys point into the
+  // store's field descriptions: they are valid until the store is cleared or
+  // reloaded, and must then be resolved again from these names.
+  std::string FieldNames;
   KeyFieldList StoreKeys;        // the key fields as the store's descriptions
   std::vector<TField*> Fields;   // the same fields as the framework's objects
   int CompareCount = 0;          // leading key fields that take part in comparisons

@@ -699,7 +699,10 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
 
 void TDataSet::UpdateCalcFields(TField* field) {
   if (state_ == dsSetKey || field == nullptr) return;
-  if (calcFieldsSize_ != 0 && AutoCalcFields && field->FieldKind() == fkData) CalculateFields(ActiveBuffer());
+  // Recalculated as every record is: in the calc-fields state, where the
+  // handler reads the record being calculated and may write calculated fields
+  // only (a data field written there is refused, not changed again).
+  if (calcFieldsSize_ != 0 && AutoCalcFields && field->FieldKind() == fkData) GetCalcFields(ActiveBuffer());
   field->Change();
 }
 

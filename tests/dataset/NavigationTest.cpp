@@ -140,10 +140,10 @@ TEST_F(NavigationTest, OnFilterRecordReadsTheRecordUnderTest) {
   ds.SetFiltered(true);
   EXPECT_EQ(ds.RecNo(), 1);  // moved to the first record of the new view
   EXPECT_EQ(ds.Column("Name"), "Brown,Clark");
-  // The Filter text is kept; it has no conditions of its own yet.
-  ds.SetFilter("Qty > 100");
-  EXPECT_EQ(ds.Filter(), "Qty > 100");
-  EXPECT_EQ(ds.Column("Name"), "Brown,Clark");
+  // The Filter text and the handler apply together.
+  ds.SetFilter("Qty < 30");
+  EXPECT_EQ(ds.Filter(), "Qty < 30");
+  EXPECT_EQ(ds.Column("Name"), "Clark");
   ds.SetFiltered(false);
   EXPECT_EQ(ds.RecordCount(), 4);
 }

@@ -77,7 +77,8 @@ const Case kCases[] = {
     {"write a BLOB, browse", Open, [](TScene& s) { s.ds.CreateBlobStream(s.Field("Photo"), bmWrite); }, kNotEditing},
     {"set a BLOB, browse", Open, [](TScene& s) { s.Field("Photo")->SetAsString("x"); }, kNotEditing},
     {"cancel, browse", Open, [](TScene& s) { s.ds.Cancel(); }, ""},
-    {"a foreign bookmark", Open, [](TScene& s) { s.ds.GotoBookmark(TBookmark(sizeof(void*), '\x5A')); }, ""},
+    {"a foreign bookmark", Open,
+     [](TScene& s) { s.ds.GotoBookmark(TBookmark(TKerbaDataset::kBookmarkSize, '\x5A')); }, "Record not found"},
     {"a short bookmark", Open, [](TScene& s) { s.ds.GotoBookmark(TBookmark("xy")); }, "Record not found"},
     // A record that is deleted or gone.
     {"edit a deleted record", CloneOfDeleted, [](TScene& s) { s.clone.Edit(); }, "Operation aborted"},

@@ -78,7 +78,8 @@ TEST_F(CalcFieldsTest, EditingRecalculatesWhenADataFieldChanges) {
   ds_->FieldByName("Qty")->SetAsInteger(7);
   EXPECT_EQ(twice_->AsInteger(), 14);
   ASSERT_FALSE(states_.empty());
-  EXPECT_EQ(states_.back(), dsEdit);  // recalculation runs in the edit state
+  EXPECT_EQ(states_.back(), dsCalcFields);  // recalculation runs in the calc-fields state too
+  EXPECT_EQ(ds_->State(), dsEdit);
   ds_->AutoCalcFields = false;
   ds_->FieldByName("Qty")->SetAsInteger(8);
   EXPECT_EQ(twice_->AsInteger(), 14);
