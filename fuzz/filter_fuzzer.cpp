@@ -114,15 +114,21 @@ void RunFilter(std::string_view text, const kerba::TFormatSettings& fs) {
   }
   if (conditions.empty()) return;
 
+  // Refusals here are the language's own, a mask with too many stars, or a
+  // constant that is no value of its field's kind. Conditions after one that
+  // fails to prepare stay unprepared, and the test resolves those itself.
   const TKerbaCursor& table = Table();
   try {
     kerba::PrepareConditions(conditions, table, fs);
-    for (const kerba::TKerbaRecord* entry : table.Records())
-      for (const bool caseInsensitive : {false, true})
-        kerba::RecordPassesConditions(conditions, table, entry->Data, caseInsensitive, fs);
   } catch (const kerba::Exception&) {
-    // The language's own refusals, a mask with too many stars, a constant
-    // that is no value of its field's kind.
+  }
+  for (const kerba::TKerbaRecord* entry : table.Records()) {
+    for (const bool caseInsensitive : {false, true}) {
+      try {
+        kerba::RecordPassesConditions(conditions, table, entry->Data, caseInsensitive, fs);
+      } catch (const kerba::Exception&) {
+      }
+    }
   }
 }
 
