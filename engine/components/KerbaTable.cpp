@@ -176,8 +176,9 @@ void TKerbaTable::LoadEmptyTable() {
 void TKerbaTable::LoadTableFile() {
   const std::string path = TableFilePath();
   if (!FileExists(path)) DatabaseErrorFmt(SErrorOpeningFile, {Utf8ToCp1251(path)}, this);
-  auto image = std::make_unique<TMemoryStream>(ReadWholeFile(path));
-  LoadImage(Utf8ToCp1251(ExtractFileName(path)), [&] { LoadFromStream(std::move(image)); });
+  // The store keeps the image while BLOB values point into it.
+  TSharedImage image = ReadFileImage(path, kMaxTableFileSize);
+  LoadImage(Utf8ToCp1251(ExtractFileName(path)), [&] { LoadFromImage(std::move(image)); });
 }
 
 void TKerbaTable::LoadClone() {

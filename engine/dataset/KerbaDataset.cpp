@@ -163,10 +163,11 @@ void TKerbaDataset::LoadStore() {
   InternalLoad();
 }
 
-void TKerbaDataset::LoadImage(const uint8_t* image, size_t size) {
+void TKerbaDataset::LoadImage(const uint8_t* image, size_t size, TSharedImage owner) {
   view_.clear();
   std::string message;
-  const bool read = store_->ReadTable(image, size, message);
+  const bool read = owner != nullptr ? store_->ReadTable(std::move(owner), message)
+                                     : store_->ReadTable(image, size, message);
   // A read that failed outright has its reason in the error alone.
   if (read && PartialOpen) loadMessage_ = message;
   // A partial read that stopped before the first field description has
@@ -196,6 +197,12 @@ void TKerbaDataset::LoadFromStream(TStream& stream) {
   std::vector<uint8_t> image(static_cast<size_t>(std::max<int64_t>(size - position, 0)));
   image.resize(static_cast<size_t>(stream.Read(image.data(), static_cast<int64_t>(image.size()))));
   LoadImage(image.data(), image.size());
+}
+
+void TKerbaDataset::LoadFromImage(TSharedImage image) {
+  loadMessage_.clear();
+  PrepareStore();
+  LoadImage(nullptr, 0, std::move(image));
 }
 
 void TKerbaDataset::LoadFromStream(std::unique_ptr<TStream> stream) {

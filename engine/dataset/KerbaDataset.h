@@ -30,6 +30,7 @@
 #include "dataset/KerbaMasterLink.h"
 #include "dataset/KeyBuffer.h"
 #include "framework/DataSet.h"
+#include "platform/ImageBuffer.h"
 #include "query/KerbaCondition.h"
 #include "storage/KerbaCompare.h"
 #include "storage/KerbaCursor.h"
@@ -105,6 +106,9 @@ class TKerbaDataset : public TDataSet {
   void LoadFromStream(TStream& stream);
   // The same with a stream the dataset takes over: read from its start, then freed.
   void LoadFromStream(std::unique_ptr<TStream> stream);
+  // The same with a whole image the store may keep: BLOB values point into it
+  // until they are changed, instead of being copied.
+  void LoadFromImage(TSharedImage image);
   // Why the last load in PartialOpen mode stopped reading early; empty when
   // the image was read whole or the store was not read from an image (a
   // clone). Every load starts by clearing it.
@@ -329,7 +333,7 @@ class TKerbaDataset : public TDataSet {
 
   // Clears LoadMessage, then fills the store through the descendant.
   void LoadStore();
-  void LoadImage(const uint8_t* image, size_t size);
+  void LoadImage(const uint8_t* image, size_t size, TSharedImage owner = nullptr);
   void PrepareStore();
   void ReleaseStore();
   void ReleaseClones();

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 
 #include "Cp1251.h"
 #include "Exceptions.h"
@@ -24,6 +26,44 @@ std::string Reason() { return Utf8ToCp1251(std::strerror(errno)); }
 [[noreturn]] void Fail(const char* what, const std::string& path) {
   const std::string reason = Reason();
   throw EInOutError(std::string(what) + " \"" + Utf8ToCp1251(path) + "\". " + reason);
+}
+
+// ---- The calls that put files on disk, counted for the test seam ----
+
+std::atomic<int> gCalls{0};
+std::atomic<int> gFailAt{0};
+std::atomic<int> gFailError{0};
+
+// True when this call is the one the seam makes fail; errno is then set.
+bool Injected() {
+  const int n = ++gCalls;
+  int expected = n;
+  if (gFailAt.load() == n && gFailAt.compare_exchange_strong(expected, 0)) {
+    errno = gFailError.load();
+    return true;
+  }
+  return false;
+}
+
+int SysCreateTemp(char* pattern) { return Injected() ? -1 : ::mkstemp(pattern); }
+int SysOpenCreate(const char* path, int flags, mode_t mode) {
+  return Injected() ? -1 : ::open(path, flags, mode);
+}
+ssize_t SysWrite(int fd, const void* data, size_t size) { return Injected() ? -1 : ::write(fd, data, size); }
+ssize_t SysWriteAt(int fd, const void* data, size_t size, off_t offset) {
+  return Injected() ? -1 : ::pwrite(fd, data, size, offset);
+}
+int SysSync(int fd) { return Injected() ? -1 : ::fsync(fd); }
+int SysRename(const char* from, const char* to) { return Injected() ? -1 : ::rename(from, to); }
+// A close that fails still releases the descriptor.
+int SysClose(int fd) {
+  if (Injected()) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+  }
+  return ::close(fd);
 }
 
 // Upper-cased 1251 form of a UTF-8 name, for comparing names ignoring case.
@@ -53,9 +93,10 @@ bool Exists(const std::string& path) {
 void WriteAll(int fd, const void* data, size_t size, const std::string& path) {
   auto p = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
+    const ssize_t n = SysWrite(fd, p, size);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) errno = ENOSPC;
       Fail("Cannot write file", path);
     }
     p += n;
@@ -131,7 +172,7 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext) {
   return std::string(hasExt ? path.substr(0, dot) : path) + std::string(ext);
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fail("Cannot open file", path);
   struct stat st;
@@ -139,7 +180,13 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     ::close(fd);
     Fail("Cannot open file", path);
   }
-  std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
+  const uint64_t declared = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  if (declared > maxSize) {
+    ::close(fd);
+    errno = EFBIG;
+    Fail("Cannot open file", path);
+  }
+  std::vector<uint8_t> data(static_cast<size_t>(declared));
   size_t done = 0;
   uint8_t more[65536];
   while (true) {
@@ -153,6 +200,12 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
       Fail("Cannot read file", path);
     }
     if (n == 0) break;
+    // A device or a file that keeps growing must not fill memory.
+    if (done + static_cast<uint64_t>(n) > maxSize) {
+      ::close(fd);
+      errno = EFBIG;
+      Fail("Cannot read file", path);
+    }
     if (full) data.insert(data.end(), more, more + n);
     done += static_cast<size_t>(n);
   }
@@ -161,7 +214,122 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   return data;
 }
 
-void WriteFileAtomic(const std::string& target, const void* data, size_t size) {
+TSharedImage ReadFileImage(const std::string& path, uint64_t maxSize) {
+  // Without O_NONBLOCK, opening a pipe would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) Fail("Cannot open file", path);
+  auto refuse = [&](int error) {
+    ::close(fd);
+    if (error == 0) throw EInOutError("Cannot open file \"" + Utf8ToCp1251(path) + "\". Not a regular file");
+    errno = error;
+    Fail("Cannot open file", path);
+  };
+  struct stat st;
+  if (::fstat(fd, &st) != 0) refuse(errno);
+  if (S_ISDIR(st.st_mode)) refuse(EISDIR);
+  if (!S_ISREG(st.st_mode)) refuse(0);
+  if (static_cast<uint64_t>(st.st_size) > maxSize) refuse(EFBIG);
+  TSharedImage image;
+  try {
+    image = std::make_shared<TImageBuffer>(static_cast<size_t>(st.st_size));
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  size_t done = 0;
+  const size_t size = image->Size();
+  while (done < size) {
+    const ssize_t n = ::read(fd, image->Data() + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int saved = errno;
+      ::close(fd);
+      errno = saved;
+      Fail("Cannot read file", path);
+    }
+    if (n == 0) break;  // the file shrank meanwhile: what was read is the image
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  image->Shrink(done);
+  return image;
+}
+
+// ---- TFileWriter ----
+
+namespace {
+
+constexpr size_t kWriterBuffer = size_t{1} << 16;
+
+// Syncs the folder of path, so that a rename in it survives a power cut. File
+// systems that cannot sync a folder (EINVAL) keep their renames anyway.
+void SyncFolder(const std::string& path) {
+  std::string folder = ExtractFilePath(path);
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (SysSync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    Fail("Cannot write file", path);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+TFileWriter::TFileWriter(int fd, std::string path)
+    : fd_(fd), path_(std::move(path)), buffer_(std::make_unique_for_overwrite<uint8_t[]>(kWriterBuffer)) {}
+
+void TFileWriter::Write(const void* data, size_t size) {
+  position_ += size;
+  if (size <= kWriterBuffer - used_) {
+    if (size > 0) std::memcpy(buffer_.get() + used_, data, size);
+    used_ += size;
+    return;
+  }
+  Flush();
+  // A piece as large as the buffer goes out as it is, without a copy.
+  if (size >= kWriterBuffer) {
+    WriteOut(data, size);
+  } else {
+    std::memcpy(buffer_.get(), data, size);
+    used_ = size;
+  }
+}
+
+void TFileWriter::WriteAt(uint64_t offset, const void* data, size_t size) {
+  const uint64_t buffered = position_ - used_;
+  if (offset >= buffered && offset + size <= position_) {
+    std::memcpy(buffer_.get() + (offset - buffered), data, size);
+    return;
+  }
+  Flush();
+  auto p = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t n = SysWriteAt(fd_, p, size, static_cast<off_t>(offset));
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) errno = ENOSPC;
+      Fail("Cannot write file", path_);
+    }
+    p += n;
+    offset += static_cast<uint64_t>(n);
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void TFileWriter::Flush() {
+  if (used_ == 0) return;
+  const size_t count = used_;
+  used_ = 0;
+  WriteOut(buffer_.get(), count);
+}
+
+void TFileWriter::WriteOut(const void* data, size_t size) { WriteAll(fd_, data, size, path_); }
+
+void WriteFileAtomic(const std::string& target, const std::function<void(TFileWriter&)>& write) {
   // A link names the file it points to: that file is replaced, the link stays.
   std::string path = target;
   if (char* real = ::realpath(target.c_str(), nullptr)) {
@@ -169,7 +337,7 @@ void WriteFileAtomic(const std::string& target, const void* data, size_t size) {
     std::free(real);
   }
   std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  const int fd = SysCreateTemp(temp.data());
   if (fd < 0) Fail("Cannot create file", path);
   struct stat st;
   mode_t mode;
@@ -181,27 +349,37 @@ void WriteFileAtomic(const std::string& target, const void* data, size_t size) {
     mode = 0666 & ~mask;
   }
   try {
-    WriteAll(fd, data, size, path);
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) Fail("Cannot write file", path);
+    TFileWriter writer(fd, path);
+    write(writer);
+    writer.Flush();
+    // The bytes are on disk before the name points at them.
+    if (::fchmod(fd, mode) != 0 || SysSync(fd) != 0) Fail("Cannot write file", path);
   } catch (...) {
     ::close(fd);
     ::unlink(temp.c_str());
     throw;
   }
-  if (::close(fd) != 0) {
+  if (SysClose(fd) != 0) {
+    const int saved = errno;
     ::unlink(temp.c_str());
+    errno = saved;
     Fail("Cannot write file", path);
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (SysRename(temp.c_str(), path.c_str()) != 0) {
     const int saved = errno;
     ::unlink(temp.c_str());
     errno = saved;
     Fail("Cannot create file", path);
   }
+  SyncFolder(path);
+}
+
+void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+  WriteFileAtomic(path, [&](TFileWriter& writer) { writer.Write(data, size); });
 }
 
 void WriteWholeFile(const std::string& path, const void* data, size_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = SysOpenCreate(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) Fail("Cannot create file", path);
   try {
     WriteAll(fd, data, size, path);
@@ -209,13 +387,47 @@ void WriteWholeFile(const std::string& path, const void* data, size_t size) {
     ::close(fd);
     throw;
   }
-  if (::close(fd) != 0) Fail("Cannot write file", path);
+  if (SysClose(fd) != 0) Fail("Cannot write file", path);
 }
 
 void CopyFileOver(const std::string& from, const std::string& to) {
-  const std::vector<uint8_t> data = ReadWholeFile(from);
-  WriteWholeFile(to, data.data(), data.size());
+  const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (source < 0) Fail("Cannot open file", from);
+  struct stat st;
+  if (::fstat(source, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(source);
+    if (S_ISDIR(st.st_mode)) errno = EISDIR;
+    Fail("Cannot open file", from);
+  }
+  try {
+    WriteFileAtomic(to, [&](TFileWriter& writer) {
+      const size_t chunk = kWriterBuffer * 4;
+      auto buffer = std::make_unique_for_overwrite<uint8_t[]>(chunk);
+      // Up to the size the file had: a file that keeps growing ends there.
+      uint64_t left = static_cast<uint64_t>(st.st_size);
+      while (left > 0) {
+        const ssize_t n = ::read(source, buffer.get(), static_cast<size_t>(std::min<uint64_t>(left, chunk)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail("Cannot read file", from);
+        if (n == 0) break;
+        writer.Write(buffer.get(), static_cast<size_t>(n));
+        left -= static_cast<uint64_t>(n);
+      }
+    });
+  } catch (...) {
+    ::close(source);
+    throw;
+  }
+  ::close(source);
 }
+
+void FailFileCall(int n, int error) {
+  gFailError = error;
+  gFailAt = n;
+  gCalls = 0;
+}
+
+int FileCallCount() { return gCalls.load(); }
 
 bool ForceDirectories(const std::string& path) {
   if (path.empty()) return false;

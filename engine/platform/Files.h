@@ -6,9 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ImageBuffer.h"
 
 namespace kerba {
 
@@ -26,15 +30,65 @@ std::string ExtractFileName(std::string_view path);
 std::string ExtractFilePath(std::string_view path);  // with its trailing "/"
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 
-// Whole-file reading; throws EInOutError with the system's reason.
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
+// The most a whole-file read takes in unless its caller says otherwise.
+constexpr uint64_t kMaxWholeFileSize = uint64_t{1} << 31;
+
+// Whole-file reading; throws EInOutError with the system's reason, also when
+// the file holds more than maxSize bytes (a device such as /dev/zero never ends).
+std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize = kMaxWholeFileSize);
+
+// Reads a regular file whole into an image of its own (in large pages when it
+// is large). The file is read up to the size it had when it was opened: bytes
+// it gains meanwhile are not read. Throws EInOutError "Cannot open file" when
+// the file is missing, is no regular file (a folder, a pipe, a device) or is
+// larger than maxSize, and "Cannot read file" when reading fails.
+TSharedImage ReadFileImage(const std::string& path, uint64_t maxSize);
+
+// Puts a file's bytes out through a buffer of its own; handed to the writing
+// callback of WriteFileAtomic and valid only during that call.
+class TFileWriter {
+ public:
+  // Appends size bytes; throws EInOutError "Cannot write file".
+  void Write(const void* data, size_t size);
+  // Overwrites bytes already written, at offset from the file's start.
+  void WriteAt(uint64_t offset, const void* data, size_t size);
+  // The number of bytes written so far.
+  uint64_t Position() const { return position_; }
+
+ private:
+  friend void WriteFileAtomic(const std::string&, const std::function<void(TFileWriter&)>&);
+  TFileWriter(int fd, std::string path);
+  void Flush();
+  void WriteOut(const void* data, size_t size);
+
+  int fd_;
+  std::string path_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t used_ = 0;
+  uint64_t position_ = 0;
+};
+
 // Writes through a temporary file in the same folder that then replaces the
-// target, so a failure leaves the old file as it was; throws EInOutError.
+// target: write puts the bytes out, the temporary file is synced, renamed over
+// the target and the folder synced, so a failure at any step (or a power cut)
+// leaves either the old file or the new one whole, and no temporary file
+// behind. Throws EInOutError ("Cannot create file", "Cannot write file"), and
+// passes on whatever write throws, after removing the temporary file.
+void WriteFileAtomic(const std::string& path, const std::function<void(TFileWriter&)>& write);
 void WriteFileAtomic(const std::string& path, const void* data, size_t size);
 // Creates or truncates and writes; throws EInOutError.
 void WriteWholeFile(const std::string& path, const void* data, size_t size);
-// Copies a file over an existing one; throws EInOutError.
+// Copies a file over another one, replacing it as WriteFileAtomic does;
+// throws EInOutError.
 void CopyFileOver(const std::string& from, const std::string& to);
+
+// Test seam for failing disks. Every call that puts a user's file on disk
+// (create, write, sync, rename, close) is counted; FailFileCall(n, error) makes
+// the n-th of them from now fail with the system error code error (ENOSPC,
+// EIO, ...), once. FailFileCall(0, 0) turns the seam off; FileCallCount is the
+// number of calls counted since the last FailFileCall.
+void FailFileCall(int n, int error);
+int FileCallCount();
 // Creates the folder and any missing parents; false on failure.
 bool ForceDirectories(const std::string& path);
 

@@ -12,8 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
+#include "platform/LargePages.h"
 #include "storage/KerbaCursor.h"
 
 namespace kerba {
@@ -30,7 +33,7 @@ class TKerbaCursor::TEntryArena {
   TKerbaRecord* New() {
     if (blocks_.empty() || blocks_.back().used == blocks_.back().capacity) AddBlock();
     TBlock& block = blocks_.back();
-    TKerbaRecord* entry = &block.entries[block.used];
+    TKerbaRecord* entry = new (block.entries + block.used) TKerbaRecord();
     ++block.used;
     return entry;
   }
@@ -38,7 +41,7 @@ class TKerbaCursor::TEntryArena {
   bool Owns(const TKerbaRecord* entry) const {
     const auto address = reinterpret_cast<uintptr_t>(entry);
     for (const TBlock& block : blocks_) {
-      const auto base = reinterpret_cast<uintptr_t>(block.entries.get());
+      const auto base = reinterpret_cast<uintptr_t>(block.entries);
       if (address < base) continue;
       const uintptr_t offset = address - base;
       if (offset < block.used * sizeof(TKerbaRecord) && offset % sizeof(TKerbaRecord) == 0) return true;
@@ -47,8 +50,14 @@ class TKerbaCursor::TEntryArena {
   }
 
  private:
+  // Entries are trivially destructible: a block is released as raw memory.
+  static_assert(std::is_trivially_destructible_v<TKerbaRecord>);
+  static constexpr size_t kLargeBlockBytes = size_t{1} << 20;
+
   struct TBlock {
-    std::unique_ptr<TKerbaRecord[]> entries;
+    TLargeBlock large;
+    std::unique_ptr<uint8_t[]> heap;
+    TKerbaRecord* entries = nullptr;
     size_t capacity = 0;
     size_t used = 0;
   };
@@ -57,7 +66,17 @@ class TKerbaCursor::TEntryArena {
     size_t capacity = std::max<size_t>(nextCapacity_, 64);
     if (!blocks_.empty()) capacity = std::max(capacity, blocks_.back().capacity * 2);
     blocks_.reserve(blocks_.size() + 1);
-    blocks_.push_back(TBlock{std::make_unique<TKerbaRecord[]>(capacity), capacity, 0});
+    TBlock block;
+    const size_t bytes = capacity * sizeof(TKerbaRecord);
+    if (kSanitizedBuild || bytes < kLargeBlockBytes) {
+      block.heap = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+      block.entries = reinterpret_cast<TKerbaRecord*>(block.heap.get());
+    } else {
+      block.large = TLargeBlock(bytes);
+      block.entries = reinterpret_cast<TKerbaRecord*>(block.large.Data());
+    }
+    block.capacity = capacity;
+    blocks_.push_back(std::move(block));
     nextCapacity_ = 0;
   }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "platform/Cp1251.h"
 #include "storage/KerbaCompare.h"
@@ -28,7 +29,7 @@ int Percentage(int64_t done, int64_t total) {
 
 }  // namespace
 
-TKerbaCursor::TKerbaCursor() : arena_(std::make_unique<TEntryArena>()) {}
+TKerbaCursor::TKerbaCursor() : entries_(std::make_unique<TEntryArena>()) {}
 
 TKerbaCursor::~TKerbaCursor() { Clear(); }
 
@@ -47,7 +48,7 @@ TKerbaField* TKerbaCursor::FindField(std::string_view name) const {
 }
 
 bool TKerbaCursor::Contains(const TKerbaRecord* entry) const {
-  return entry != nullptr && arena_->Owns(entry);
+  return entry != nullptr && entries_->Owns(entry);
 }
 
 // ---- Entries ------------------------------------------------------------------
@@ -57,12 +58,12 @@ TKerbaRecord* TKerbaCursor::NewEntry() {
   if (records_.size() == records_.capacity()) {
     records_.reserve(std::max<size_t>(16, records_.capacity() * 2));
   }
-  uint8_t* data = AllocateRecordData(recordSize_);
+  uint8_t* data = NewData();
   TKerbaRecord* entry;
   try {
-    entry = arena_->New();
+    entry = entries_->New();
   } catch (...) {
-    ReleaseBlock(data);
+    FreeData(data);
     throw;
   }
   entry->Data = data;
@@ -71,8 +72,8 @@ TKerbaRecord* TKerbaCursor::NewEntry() {
 }
 
 void TKerbaCursor::DiscardEntry(TKerbaRecord* entry) {
-  FreeRecordData(fields_, entry->SavedData);
-  FreeRecordData(fields_, entry->Data);
+  FreeData(entry->SavedData);
+  FreeData(entry->Data);
   entry->State = rsDiscarded;
   if (OnDiscardRecordData) OnDiscardRecordData(&entry->UserData);
   entry->UserData = nullptr;
@@ -123,7 +124,7 @@ TKerbaRecord* TKerbaCursor::StoreRecordEntry(const uint8_t* buffer, TKerbaRecord
     if (!CheckLiveEntry(entry, message)) return nullptr;
     if (entry->State == rsUnchanged) entry->State = rsModified;
   }
-  CopyRecordData(fields_, buffer, entry->Data);
+  CopyValues(buffer, entry->Data);
   if (isNew && !autoIncName_.empty()) {
     TKerbaField* field = autoIncField_ != nullptr ? autoIncField_ : FindField(autoIncName_);
     ++lastAutoInc_;
@@ -146,7 +147,7 @@ bool TKerbaCursor::DeleteRecord(TKerbaRecord* entry, std::string& message) {
 
 bool TKerbaCursor::BeginChange(TKerbaRecord* entry) {
   if (!Contains(entry) || !IsLiveState(entry->State)) return false;
-  if (entry->SavedData == nullptr) entry->SavedData = DuplicateRecordData(fields_, recordSize_, entry->Data);
+  if (entry->SavedData == nullptr) entry->SavedData = DuplicateData(entry->Data);
   return true;
 }
 
@@ -154,10 +155,9 @@ void TKerbaCursor::RevertRecord(TKerbaRecord* entry) {
   // A tombstone has no values to bring back, and a foreign entry is not ours.
   if (!Contains(entry) || entry->State == rsDiscarded) return;
   if (entry->SavedData != nullptr) {
-    uint8_t* restored = DuplicateRecordData(fields_, recordSize_, entry->SavedData);
-    FreeRecordData(fields_, entry->Data);
-    entry->Data = restored;
-    FreeRecordData(fields_, entry->SavedData);
+    // The saved copy becomes the data: nothing needs copying.
+    FreeData(entry->Data);
+    entry->Data = std::exchange(entry->SavedData, nullptr);
   }
   // A record added since the last commit stays added, so that undoing all
   // changes still removes it.
@@ -192,7 +192,7 @@ void TKerbaCursor::CommitAll() {
         break;
       default:
         entry->State = rsUnchanged;
-        FreeRecordData(fields_, entry->SavedData);
+        FreeData(entry->SavedData);
         break;
     }
   }
@@ -201,16 +201,20 @@ void TKerbaCursor::CommitAll() {
 // ---- Clearing -------------------------------------------------------------------
 
 void TKerbaCursor::ClearRecords() {
+  // The blocks of the arena go with it at once; only what a caller put into
+  // the store's slots from the heap is freed one by one.
   for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
     TKerbaRecord* entry = *it;
-    FreeRecordData(fields_, entry->SavedData);
-    FreeRecordData(fields_, entry->Data);
+    ReleaseForeignBlocks(entry->SavedData);
+    ReleaseForeignBlocks(entry->Data);
     if (OnDiscardRecordData) OnDiscardRecordData(&entry->UserData);
     entry->UserData = nullptr;
   }
   records_.clear();
   records_.shrink_to_fit();
-  arena_ = std::make_unique<TEntryArena>();
+  entries_ = std::make_unique<TEntryArena>();
+  arena_.Reset();
+  image_.reset();
   lastAutoInc_ = 0;
 }
 

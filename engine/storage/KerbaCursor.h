@@ -22,9 +22,12 @@
 #include <vector>
 
 #include "storage/ByteBuffer.h"
+#include "storage/ImageSink.h"
 #include "storage/CheckBlock.h"
 #include "storage/KerbaField.h"
 #include "storage/KerbaRecord.h"
+#include "storage/ValueArena.h"
+#include "platform/ImageBuffer.h"
 
 namespace kerba {
 
@@ -67,8 +70,14 @@ class TKerbaCursor {
   // Fills the (empty) store from a table image. On failure the message holds
   // the reason and the store is cleared; in partial mode the records read so far
   // stay and the message, if any, is left for the caller. The image itself is
-  // never changed (a protected image is deciphered into the store's own copy).
+  // never changed (a protected image is deciphered into the store's own copy),
+  // and the caller may free it as soon as the call returns.
   bool ReadTable(const uint8_t* image, size_t size, std::string& message);
+  // The same for an image the store may keep: BLOB values then point into it
+  // instead of being copied, until they are changed. The store never writes
+  // to the image, except that a protected image nobody else holds is
+  // deciphered in place.
+  bool ReadTable(TSharedImage image, std::string& message);
   bool ReadTable(const std::vector<uint8_t>& image, std::string& message) {
     return ReadTable(image.data(), image.size(), message);
   }
@@ -87,11 +96,16 @@ class TKerbaCursor {
   // image's length and raises Exception with the reason on a refusal.
   int32_t WriteTable(TKerbaByteBuffer& buffer);
   int32_t WriteTable(std::vector<uint8_t>& image);
+  // Writes the image to a sink, piece by piece, without building it in memory
+  // first; returns its length. REQUIRES: CheckWritable() holds; a value too
+  // long for the format raises Exception part-way.
+  int64_t WriteTable(TKerbaImageSink& sink);
   // Optional backup, optional sort, then the image goes to path through a
   // temporary file that replaces it, so a failure leaves the old file as it was
-  // and raises EInOutError. A store the format cannot carry is refused with a
-  // false result and the reason in message before anything is copied, sorted
-  // or written.
+  // (and the store as it was, unsaved changes included) and raises EInOutError.
+  // A store the format cannot carry is refused with a false result and the
+  // reason in message before anything is copied, sorted or written; a value
+  // too long for the format, with the old file as it was.
   bool WriteFile(const std::string& path, TKerbaSaveOptions options, bool caseInsensitive,
                  std::string_view indexFieldNames, std::string& message);
   // Rebuilds DescriptionText from the field descriptions.
@@ -141,6 +155,12 @@ class TKerbaCursor {
   void InitAutoInc(int32_t minimum);
   void ComputeStoredSize(TKerbaRecord* entry) const;
 
+  // Memory the store's record data and values take and have taken from the system.
+  size_t BytesInUse() const { return arena_.BytesInUse(); }
+  size_t BytesTaken() const { return arena_.BytesTaken(); }
+  // True while values point into the image the table was read from.
+  bool KeepsImage() const { return image_ != nullptr; }
+
   // ---- Attributes ------------------------------------------------------------
 
   int32_t RecordSize() const { return recordSize_; }
@@ -163,14 +183,31 @@ class TKerbaCursor {
 
   // Reading (TableReader.cpp).
   void ResetForRead();
-  bool ReadImage(const uint8_t* image, size_t size, std::string& message);
+  bool ReadImage(const uint8_t* image, size_t size, TSharedImage owner, std::string& message);
+  bool ReadParts(const uint8_t* image, size_t size, TSharedImage owner, std::string& message);
   bool ReadHeader(const uint8_t* image, size_t size, THeader& header, std::string& message);
   TParseResult ParseFieldDescriptions(const uint8_t* section, size_t length, int32_t count,
                                       std::string& message);
   TParseResult ParseFieldEntry(std::string_view entry, std::string& message);
-  int64_t ReadRecords(const uint8_t*& pos, const uint8_t* end, const THeader& header, std::string& message);
+  int64_t ReadRecords(const uint8_t*& pos, const uint8_t* end, const THeader& header,
+                      bool referImage, std::string& message);
   bool ReadAnnotation(const uint8_t*& pos, const uint8_t* end, int32_t recordCount,
                       std::string& message);
+
+  // Record data and values (StoreMemory.cpp).
+  bool InImage(const void* block) const;
+  uint8_t* NewData();
+  uint8_t* CopyText(const uint8_t* text, size_t length);
+  uint8_t* CopyBytes(const uint8_t* bytes, size_t length);
+  void ReleaseValue(uint8_t* slot, const TKerbaField& field);
+  void FreeData(uint8_t*& data);
+  // Frees the heap blocks a caller put into data and forgets data, whose
+  // arena blocks the arena releases at once.
+  void ReleaseForeignBlocks(uint8_t*& data);
+  void CopyValues(const uint8_t* source, uint8_t* target);
+  uint8_t* DuplicateData(const uint8_t* source);
+  // Copies every value that points into the image and drops the image.
+  void LetGoOfImage();
 
   // Writing (TableWriter.cpp).
   bool FirstRecordLooksLikeAnnotation() const;
@@ -184,7 +221,9 @@ class TKerbaCursor {
 
   TKerbaFieldList fields_;
   std::vector<TKerbaRecord*> records_;
-  std::unique_ptr<TEntryArena> arena_;
+  std::unique_ptr<TEntryArena> entries_;
+  TKerbaValueArena arena_;
+  TSharedImage image_;  // the image values point into, while they do
   std::string descriptionText_;
   int32_t declaredFieldCount_ = 0;
   int32_t recordSize_ = 0;

@@ -55,6 +55,8 @@ constexpr int kMaxDeclaredSmallStrSize = 200;
 constexpr int32_t kMaxStringLength = 8191;
 // Longest BLOB-kind value a table file may hold.
 constexpr int32_t kMaxBlobLength = 0x3FFFFFFF;
+// Largest table file: an image states its total length as a signed 32-bit number.
+constexpr uint64_t kMaxTableFileSize = 0x7FFFFFFF;
 
 // The host dataset framework's field types, as far as the engine maps them.
 // The dataset layer translates them to its own field classes.

@@ -48,6 +48,15 @@ constexpr uint8_t kEntrySeparator = 0x12;
 constexpr int32_t kMaxDescriptionLength = 99999;
 constexpr int kMaxDeclaredStringSize = 32767;
 constexpr size_t kMaxReservedRecords = size_t{1} << 20;
+// What reading may take for record data, entries and texts: this many bytes
+// per byte of records in the image, plus a fixed allowance. A table with
+// ordinary fields needs a few bytes per stored byte; only an image that
+// declares wide fields and stores them empty could ask for hundreds, and is
+// refused as damaged instead of filling memory.
+constexpr size_t kMemoryPerStoredByte = 32;
+constexpr size_t kMemoryAllowance = size_t{64} << 20;
+// Memory one entry takes besides its record data: the entry and its place in the list.
+constexpr size_t kEntryOverhead = sizeof(TKerbaRecord) + sizeof(TKerbaRecord*);
 
 int32_t LoadInt32(const uint8_t* p) { return LoadSlot<int32_t>(p); }
 
@@ -59,13 +68,6 @@ struct TFieldPlan {
   bool owned;
   uint16_t width;
   int32_t offset;
-};
-
-// The data of the record being read; freed with its blocks unless it is kept.
-struct TPendingData {
-  const TKerbaFieldList& fields;
-  uint8_t* data;
-  ~TPendingData() { FreeRecordData(fields, data); }
 };
 
 // The value shapes of the entries of a section from entry index first on: the
@@ -115,11 +117,22 @@ void TKerbaCursor::ResetForRead() {
 }
 
 bool TKerbaCursor::ReadTable(const uint8_t* image, size_t size, std::string& message) {
-  message.clear();
   if (image == nullptr) size = 0;
-  if (!fields_.empty() || !records_.empty() || checkBlock_.has_value()) ResetForRead();
+  return ReadImage(image, size, nullptr, message);
+}
+
+bool TKerbaCursor::ReadTable(TSharedImage image, std::string& message) {
+  if (image == nullptr) return ReadImage(nullptr, 0, nullptr, message);
+  const uint8_t* data = image->Data();
+  const size_t size = image->Size();
+  return ReadImage(data, size, std::move(image), message);
+}
+
+bool TKerbaCursor::ReadImage(const uint8_t* image, size_t size, TSharedImage owner, std::string& message) {
+  message.clear();
+  if (!fields_.empty() || !records_.empty() || checkBlock_.has_value() || image_ != nullptr) ResetForRead();
   try {
-    return ReadImage(image, size, message);
+    return ReadParts(image, size, std::move(owner), message);
   } catch (...) {
     // Out of memory, or the password prompt gave up: no half-read table stays.
     Clear();
@@ -127,7 +140,7 @@ bool TKerbaCursor::ReadTable(const uint8_t* image, size_t size, std::string& mes
   }
 }
 
-bool TKerbaCursor::ReadImage(const uint8_t* image, size_t size, std::string& message) {
+bool TKerbaCursor::ReadParts(const uint8_t* image, size_t size, TSharedImage owner, std::string& message) {
   THeader header;
   if (!ReadHeader(image, size, header, message)) {
     Clear();
@@ -136,19 +149,26 @@ bool TKerbaCursor::ReadImage(const uint8_t* image, size_t size, std::string& mes
 
   const uint8_t* pos = image + header.dataOffset;
   const uint8_t* end = image + size;
-  // A protected image is deciphered into a private copy: the caller's image
+  // A protected image is deciphered in place when nobody else holds it, and
+  // into a copy of the store's own otherwise: an image the caller still holds
   // stays as it was.
-  std::unique_ptr<uint8_t[]> plain;
   if (protected_ && checkBlock_.has_value() && pos < end) {
     const size_t length = static_cast<size_t>(end - pos);
-    plain = std::make_unique_for_overwrite<uint8_t[]>(length);
-    std::memcpy(plain.get(), pos, length);
+    uint8_t* plain;
+    if (owner != nullptr && owner.use_count() == 1) {
+      plain = owner->Data() + (pos - image);
+    } else {
+      owner = std::make_shared<TImageBuffer>(length);
+      plain = owner->Data();
+      std::memcpy(plain, pos, length);
+    }
     TSapphire cipher;
     cipher.SetKey(CheckText(*checkBlock_));
-    cipher.DecryptBuffer(plain.get(), length);
-    pos = plain.get();
+    cipher.DecryptBuffer(plain, length);
+    pos = plain;
     end = pos + length;
   }
+  image_ = std::move(owner);
 
   // A damaged header comes this far only in partial mode: the records are
   // still read with the descriptions there are, and the header's reason is
@@ -156,8 +176,9 @@ bool TKerbaCursor::ReadImage(const uint8_t* image, size_t size, std::string& mes
   int64_t read = 0;
   std::string recordMessage;
   if (ReadAnnotation(pos, end, header.recordCount, recordMessage)) {
-    read = ReadRecords(pos, end, header, recordMessage);
+    read = ReadRecords(pos, end, header, image_ != nullptr, recordMessage);
   }
+  if (records_.empty()) image_.reset();
   if (recordMessage.empty() && read != header.recordCount) {
     recordMessage = FormatStorageMessage(SRecordCountMismatch, {IntText(read), IntText(header.recordCount)});
   }
@@ -371,7 +392,7 @@ bool TKerbaCursor::ReadAnnotation(const uint8_t*& pos, const uint8_t* end, int32
 }
 
 int64_t TKerbaCursor::ReadRecords(const uint8_t*& pos, const uint8_t* end, const THeader& header,
-                                  std::string& message) {
+                                  bool referImage, std::string& message) {
   const int32_t recordCount = header.recordCount;
   if (declaredFieldCount_ < 0 || recordCount <= 0) return 0;
   const auto lengthTable = static_cast<size_t>(declaredFieldCount_);
@@ -383,7 +404,12 @@ int64_t TKerbaCursor::ReadRecords(const uint8_t*& pos, const uint8_t* end, const
   // list grows as records are really read.
   const size_t expected = std::min({static_cast<size_t>(recordCount), justified, kMaxReservedRecords});
   records_.reserve(expected);
-  arena_->Reserve(expected);
+  entries_->Reserve(expected);
+  const size_t dataSize = recordSize_ > 0 ? static_cast<size_t>(recordSize_) : 0;
+  arena_.Reserve(expected * dataSize);
+  const size_t budget = left * kMemoryPerStoredByte + kMemoryAllowance;
+  size_t taken = 0;
+  size_t referenced = 0;
 
   std::vector<TFieldPlan> plan;
   plan.reserve(fields_.size());
@@ -398,8 +424,12 @@ int64_t TKerbaCursor::ReadRecords(const uint8_t*& pos, const uint8_t* end, const
          static_cast<size_t>(read) < justified) {
     const uint8_t* lengths = p;
     const uint8_t* q = p + lengthTable;
-    TPendingData pending{fields_, AllocateRecordData(recordSize_)};
-    uint8_t* data = pending.data;
+    taken += dataSize + kEntryOverhead;
+    if (taken > budget) {
+      message = SBufferCorruption;
+      break;
+    }
+    uint8_t* data = NewData();
     uint32_t stored = static_cast<uint32_t>(lengthTable);
     const char* failure = nullptr;
     int64_t badLength = 0;
@@ -447,14 +477,20 @@ int64_t TKerbaCursor::ReadRecords(const uint8_t*& pos, const uint8_t* end, const
       }
       const auto count = static_cast<size_t>(n);
       if (isString) {
-        uint8_t* block = AllocateRawBlock(count + 1);
-        std::memcpy(block, q, count);
-        block[count] = 0;
-        SetSlotPointer(slot, block);
+        // The text ends at its first zero byte, as every reader of the slot sees it.
+        const void* zero = std::memchr(q, 0, count);
+        const size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - q) : count;
+        // A stored text of length 0 is an empty text, not a missing one.
+        taken += length + 1;
+        SetSlotPointer(slot, CopyText(q, length));
       } else if (count > 0) {
-        uint8_t* block = AllocateRawBlock(count);
-        std::memcpy(block, q, count);
-        SetSlotPointer(slot, block);
+        if (referImage) {
+          SetSlotPointer(slot, q);
+          referenced += count;
+        } else {
+          taken += count;
+          SetSlotPointer(slot, CopyBytes(q, count));
+        }
         SetSlotBlobLength(slot, n);
       }
       q += count;
@@ -484,6 +520,7 @@ int64_t TKerbaCursor::ReadRecords(const uint8_t*& pos, const uint8_t* end, const
     }
 
     if (failure != nullptr) {
+      FreeData(data);
       if (failure == SUnexpectedEndOfBuffer || failure == SBufferCorruption) {
         message = failure;
       } else {
@@ -492,8 +529,14 @@ int64_t TKerbaCursor::ReadRecords(const uint8_t*& pos, const uint8_t* end, const
       break;
     }
     if (records_.size() == records_.capacity()) records_.reserve(records_.capacity() * 2 + 16);
-    TKerbaRecord* entry = arena_->New();
-    entry->Data = std::exchange(pending.data, nullptr);
+    TKerbaRecord* entry;
+    try {
+      entry = entries_->New();
+    } catch (...) {
+      FreeData(data);
+      throw;
+    }
+    entry->Data = data;
     entry->StoredSize = stored;
     records_.push_back(entry);
     p = q;
@@ -502,6 +545,9 @@ int64_t TKerbaCursor::ReadRecords(const uint8_t*& pos, const uint8_t* end, const
   }
   pos = p;
   if (records_.capacity() > records_.size() + records_.size() / 4 + 16) records_.shrink_to_fit();
+  // An image mostly of other things than BLOB values is not worth keeping
+  // for them: they get blocks of their own and the image goes.
+  if (image_ != nullptr && referenced < image_->Size() / 2) LetGoOfImage();
   return read;
 }
 

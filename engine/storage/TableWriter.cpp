@@ -1,12 +1,19 @@
 // Writing the record store as a table image, and into its file.
 //
-// The image is built in one pass in a buffer sized in advance from the stored
-// sizes kept per record; the placeholders (total length, record count, each
-// record's length table) are filled in afterwards. A protected image gets a new
-// random check text on every write, which keys the data cipher.
+// The image is written in one pass, piece by piece, to a sink: a file, or a
+// buffer for the callers that want the image in memory. A table is never built
+// whole in memory on its way to a file; small pieces gather in a staging buffer
+// of fixed size, large values go to the sink as they lie in the store. The
+// header's placeholders (total length, record count) are filled in at the end.
+// A protected image gets a new random check text on every write, which keys
+// the data cipher; the bytes are enciphered on their way through the staging
+// buffer.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Guid.h"
@@ -23,15 +30,82 @@ constexpr uint8_t kEntrySeparator = 0x12;
 constexpr uint8_t kSectionTerminator = 0x14;
 constexpr size_t kMaxAnnotationLength = 32767;
 constexpr uint8_t kAnnotationMark = '*';
+constexpr size_t kStagingSize = size_t{256} << 10;
+// A value at least this large goes to the sink without passing the staging
+// buffer (unless it has to be enciphered).
+constexpr size_t kDirectPiece = size_t{32} << 10;
 
-// Appends one record: the length table, then the values that are not empty.
-// A value the format cannot carry fails the record with the reason in message.
-bool WriteRecord(const TKerbaFieldList& fields, const uint8_t* data, int64_t recordNumber,
-                 TKerbaByteBuffer& out, std::string& message) {
-  const size_t tableAt = out.Size();
-  uint8_t* table = out.Extend(fields.size());
-  if (!fields.empty()) std::memset(table, 0, fields.size());
+// The writer's side of a sink: gathers small pieces, enciphers from the point
+// where the enciphered region starts, and counts the bytes.
+class TImageOutput {
+ public:
+  explicit TImageOutput(TKerbaImageSink& sink)
+      : sink_(sink), staging_(std::make_unique_for_overwrite<uint8_t[]>(kStagingSize)) {}
 
+  uint64_t Position() const { return position_; }
+
+  void Put(const void* data, size_t size) {
+    position_ += size;
+    if (size <= kStagingSize - used_) {
+      std::memcpy(staging_.get() + used_, data, size);
+      used_ += size;
+      return;
+    }
+    Flush();
+    if (!ciphered_ && size >= kDirectPiece) {
+      sink_.Put(data, size);
+      return;
+    }
+    auto p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+      const size_t piece = std::min(size, kStagingSize - used_);
+      std::memcpy(staging_.get() + used_, p, piece);
+      used_ += piece;
+      p += piece;
+      size -= piece;
+      if (used_ == kStagingSize) Flush();
+    }
+  }
+  void PutByte(uint8_t b) { Put(&b, 1); }
+  template <typename T>
+  void PutValue(T value) {
+    Put(&value, sizeof value);
+  }
+
+  // Everything put from now on is enciphered with key.
+  void StartCipher(std::string_view key) {
+    Flush();
+    cipher_.SetKey(key);
+    ciphered_ = true;
+  }
+
+  void Flush() {
+    if (used_ == 0) return;
+    if (ciphered_) cipher_.EncryptBuffer(staging_.get(), used_);
+    const size_t count = used_;
+    used_ = 0;
+    sink_.Put(staging_.get(), count);
+  }
+
+ private:
+  TKerbaImageSink& sink_;
+  std::unique_ptr<uint8_t[]> staging_;
+  size_t used_ = 0;
+  uint64_t position_ = 0;
+  TSapphire cipher_;
+  bool ciphered_ = false;
+};
+
+// A value the format cannot carry, found while the records are written.
+class EValueNotWritable : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The length byte of every field of one record (0 for an empty slot): the
+// record's length table. Refuses a value that no reader would accept.
+void MeasureRecord(const TKerbaFieldList& fields, const uint8_t* data, int64_t recordNumber,
+                   uint8_t* lengths) {
   for (size_t i = 0; i < fields.size(); ++i) {
     const TKerbaField& field = *fields[i];
     const uint8_t* slot = data + field.Offset;
@@ -61,47 +135,62 @@ bool WriteRecord(const TKerbaFieldList& fields, const uint8_t* data, int64_t rec
         length = static_cast<uint8_t>(SmallStrLength(slot, field));
         break;
       case TKerbaFieldKind::String: {
-        const uint8_t* text = SlotPointer(slot);
-        const size_t textLength = SafeTextLength(text);
+        const size_t textLength = SafeTextLength(SlotPointer(slot));
         if (textLength == 0) break;
         // A longer text would make a file that no reader accepts: refuse it
         // before the file is touched.
         if (textLength > static_cast<size_t>(kMaxStringLength)) {
-          message = FormatStorageMessage(SStringFieldWrongLength,
-                                         {field.Name, std::to_string(textLength), std::to_string(recordNumber)});
-          return false;
+          throw EValueNotWritable(FormatStorageMessage(SStringFieldWrongLength,
+                                        {field.Name, std::to_string(textLength),
+                                         std::to_string(recordNumber)}));
         }
-        out.Data()[tableAt + i] = 4;
-        out.AppendValue<int32_t>(static_cast<int32_t>(textLength));
-        out.Append(text, textLength);
-        continue;
+        length = 4;
+        break;
       }
       case TKerbaFieldKind::BLOB:
       case TKerbaFieldKind::Memo:
       case TKerbaFieldKind::FmtMemo:
       case TKerbaFieldKind::Graphic: {
-        const uint8_t* bytes = SlotPointer(slot);
         const int32_t blobLength = SlotBlobLength(slot);
-        if (bytes == nullptr || blobLength <= 0) break;
+        if (SlotPointer(slot) == nullptr || blobLength <= 0) break;
         if (blobLength > kMaxBlobLength) {
-          message = FormatStorageMessage(SBlobFieldWrongLength,
-                                         {field.Name, std::to_string(blobLength), std::to_string(recordNumber)});
-          return false;
+          throw EValueNotWritable(FormatStorageMessage(SBlobFieldWrongLength,
+                                        {field.Name, std::to_string(blobLength),
+                                         std::to_string(recordNumber)}));
         }
-        out.Data()[tableAt + i] = 4;
-        out.AppendValue<int32_t>(blobLength);
-        out.Append(bytes, static_cast<size_t>(blobLength));
-        continue;
+        length = 4;
+        break;
       }
       case TKerbaFieldKind::Unknown:
         break;
     }
-    if (length != 0) {
-      out.Data()[tableAt + i] = length;
-      out.Append(slot, length);
+    lengths[i] = length;
+  }
+}
+
+// Puts one record: the length table, then the values that are not empty.
+void WriteRecord(const TKerbaFieldList& fields, const uint8_t* data, int64_t recordNumber,
+                 uint8_t* lengths, TImageOutput& out) {
+  MeasureRecord(fields, data, recordNumber, lengths);
+  out.Put(lengths, fields.size());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const uint8_t length = lengths[i];
+    if (length == 0) continue;
+    const TKerbaField& field = *fields[i];
+    const uint8_t* slot = data + field.Offset;
+    if (field.Kind == TKerbaFieldKind::String) {
+      const uint8_t* text = SlotPointer(slot);
+      const size_t textLength = SafeTextLength(text);
+      out.PutValue<int32_t>(static_cast<int32_t>(textLength));
+      out.Put(text, textLength);
+    } else if (IsBlobKind(field.Kind)) {
+      const int32_t blobLength = SlotBlobLength(slot);
+      out.PutValue<int32_t>(blobLength);
+      out.Put(SlotPointer(slot), static_cast<size_t>(blobLength));
+    } else {
+      out.Put(slot, length);
     }
   }
-  return true;
 }
 
 // Why a field's description would read back as something else, or nil. The
@@ -134,6 +223,38 @@ const char* DescriptionFault(const TKerbaField& field) {
   }
   return nullptr;
 }
+
+// A sink that appends to a buffer in memory.
+class TBufferSink final : public TKerbaImageSink {
+ public:
+  explicit TBufferSink(TKerbaByteBuffer& buffer) : buffer_(buffer) {}
+  void Put(const void* data, size_t size) override { buffer_.Append(data, size); }
+  void PutAt(uint64_t offset, const void* data, size_t size) override {
+    buffer_.WriteAt(static_cast<size_t>(offset), data, size);
+  }
+
+ private:
+  TKerbaByteBuffer& buffer_;
+};
+
+// A sink that writes a file. An image larger than its length field can
+// describe could not be read back: it is refused before the file replaces the old one.
+class TFileSink final : public TKerbaImageSink {
+ public:
+  TFileSink(TFileWriter& writer, const std::string& path) : writer_(writer), path_(path) {}
+  void Put(const void* data, size_t size) override {
+    if (writer_.Position() + size > kMaxTableFileSize) {
+      throw EInOutError("Cannot write file \"" + Utf8ToCp1251(path_) + "\". " +
+                        Utf8ToCp1251(std::strerror(EFBIG)));
+    }
+    writer_.Write(data, size);
+  }
+  void PutAt(uint64_t offset, const void* data, size_t size) override { writer_.WriteAt(offset, data, size); }
+
+ private:
+  TFileWriter& writer_;
+  const std::string& path_;
+};
 
 }  // namespace
 
@@ -238,18 +359,11 @@ bool TKerbaCursor::FirstRecordLooksLikeAnnotation() const {
   return false;
 }
 
-int32_t TKerbaCursor::WriteTable(TKerbaByteBuffer& out) {
-  std::string message;
-  if (!WriteTable(out, message)) throw Exception(message);
-  return static_cast<int32_t>(out.Size());
-}
-
-bool TKerbaCursor::WriteTable(TKerbaByteBuffer& out, std::string& message) {
-  out.Clear();
-  if (!CheckWritable(message)) return false;
+int64_t TKerbaCursor::WriteTable(TKerbaImageSink& sink) {
+  TImageOutput out(sink);
   protected_ = !Password.empty();
-  out.AppendValue<int32_t>(0);  // total length, filled in at the end
-  out.AppendByte(protected_ ? 'P' : 'S');
+  out.PutValue<int32_t>(0);  // total length, filled in at the end
+  out.PutByte(protected_ ? 'P' : 'S');
 
   std::string checkText;
   if (protected_) {
@@ -259,47 +373,63 @@ bool TKerbaCursor::WriteTable(TKerbaByteBuffer& out, std::string& message) {
     TSapphire cipher;
     cipher.SetKey(Password);
     cipher.EncryptBuffer(stored.data(), kCheckTextSize);
-    out.Append(stored.data(), stored.size());
+    out.Put(stored.data(), stored.size());
   }
 
-  const size_t recordCountAt = out.Size();
-  out.AppendValue<int32_t>(0);  // record count, filled in at the end
-  out.AppendValue<int32_t>(static_cast<int32_t>(fields_.size()));
+  const uint64_t recordCountAt = out.Position();
+  out.PutValue<int32_t>(0);  // record count, filled in at the end
+  out.PutValue<int32_t>(static_cast<int32_t>(fields_.size()));
   BuildFieldDescriptions();
-  out.AppendValue<int32_t>(static_cast<int32_t>(descriptionText_.size()));
-  out.Append(descriptionText_.data(), descriptionText_.size());
+  out.PutValue<int32_t>(static_cast<int32_t>(descriptionText_.size()));
+  out.Put(descriptionText_.data(), descriptionText_.size());
 
-  const size_t dataAt = out.Size();
+  if (protected_) out.StartCipher(checkText);
   // Without an annotation an empty one still goes first when the first record
   // would otherwise be taken for one; it reads back as no annotation.
   if (!annotation_.empty() || FirstRecordLooksLikeAnnotation()) {
-    out.AppendByte(kAnnotationMark);
-    out.AppendValue<int16_t>(static_cast<int16_t>(annotation_.size()));
-    out.Append(annotation_.data(), annotation_.size());
+    const size_t length = std::min(annotation_.size(), kMaxAnnotationLength);
+    out.PutByte(kAnnotationMark);
+    out.PutValue<int16_t>(static_cast<int16_t>(length));
+    out.Put(annotation_.data(), length);
   }
 
   int32_t written = 0;
   int lastPercent = 0;
   const auto total = static_cast<int64_t>(records_.size());
+  std::vector<uint8_t> lengths(fields_.size());
   for (size_t i = 0; i < records_.size(); ++i) {
     const TKerbaRecord* entry = records_[i];
     if (IsLiveState(entry->State) && entry->Data != nullptr) {
       ++written;
-      if (!WriteRecord(fields_, entry->Data, written, out, message)) {
-        out.Clear();
-        return false;
-      }
+      WriteRecord(fields_, entry->Data, written, lengths.data(), out);
     }
     ReportProgress(static_cast<int64_t>(i) + 1, total, lastPercent);
   }
+  out.Flush();
 
-  const auto length = static_cast<int32_t>(out.Size());
-  out.WriteAt(recordCountAt, &written, sizeof written);
-  out.WriteAt(0, &length, sizeof length);
-  if (protected_) {
-    TSapphire cipher;
-    cipher.SetKey(checkText);
-    cipher.EncryptBuffer(out.Data() + dataAt, out.Size() - dataAt);
+  const uint64_t end = out.Position();
+  const auto length = static_cast<int32_t>(end);
+  sink.PutAt(recordCountAt, &written, sizeof written);
+  sink.PutAt(0, &length, sizeof length);
+  return static_cast<int64_t>(end);
+}
+
+int32_t TKerbaCursor::WriteTable(TKerbaByteBuffer& out) {
+  std::string message;
+  if (!WriteTable(out, message)) throw Exception(message);
+  return static_cast<int32_t>(out.Size());
+}
+
+bool TKerbaCursor::WriteTable(TKerbaByteBuffer& out, std::string& message) {
+  out.Clear();
+  if (!CheckWritable(message)) return false;
+  try {
+    TBufferSink sink(out);
+    WriteTable(sink);
+  } catch (const EValueNotWritable& e) {
+    out.Clear();
+    message = e.Message;
+    return false;
   }
   return true;
 }
@@ -322,9 +452,16 @@ bool TKerbaCursor::WriteFile(const std::string& path, TKerbaSaveOptions options,
     }
   }
   if ((options & savSortOnIndex) != 0) SortRecords(indexFieldNames, caseInsensitive);
-  TKerbaByteBuffer buffer(static_cast<size_t>(EstimateImageSize()));
-  if (!WriteTable(buffer, message)) return false;
-  WriteFileAtomic(path, buffer.Data(), buffer.Size());
+  try {
+    WriteFileAtomic(path, [&](TFileWriter& writer) {
+      TFileSink sink(writer, path);
+      WriteTable(sink);
+    });
+  } catch (const EValueNotWritable& e) {
+    // The temporary file is gone and the old file stands as it was.
+    message = e.Message;
+    return false;
+  }
   return true;
 }
 

@@ -89,9 +89,14 @@ class SortByKeysTest : public ::testing::Test {
     }
     FreeRecordData(store_.Fields(), data);
     for (int i = 0; i < store_.RecordCount(); i += 7) {
+      // An empty text that is not nil: the store's own block cut to nothing,
+      // or a block of the caller's that the store frees as its own.
       uint8_t* slot = store_.RecordAt(i)->Data + store_.FieldAt(0)->Offset;
-      FreeBlock(slot);
-      SetSlotPointer(slot, AllocateBlock(1));
+      if (uint8_t* text = SlotPointer(slot)) {
+        text[0] = 0;
+      } else {
+        SetSlotPointer(slot, AllocateBlock(1));
+      }
     }
   }
 

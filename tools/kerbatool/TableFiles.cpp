@@ -19,11 +19,11 @@ constexpr size_t kCheckBlockSize = 40;
 
 void LoadTable(const std::string& path, const std::optional<std::string>& password,
                const TToolEnvironment& env, TKerbaCursor& store) {
-  const std::vector<uint8_t> image = ReadWholeFile(path);
+  TSharedImage image = ReadFileImage(path, kMaxTableFileSize);
   TPasswordScope scope(env, password.has_value(), path);
   store.Password = password ? Utf8ToCp1251(*password) : std::string();
   std::string message;
-  if (!store.ReadTable(image, message)) throw TToolError(Cp1251ToUtf8(SErrorOpeningTable + message));
+  if (!store.ReadTable(std::move(image), message)) throw TToolError(Cp1251ToUtf8(SErrorOpeningTable + message));
 }
 
 std::optional<int32_t> DeclaredRecordCount(const std::string& path) {

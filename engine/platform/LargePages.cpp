@@ -1,0 +1,75 @@
+// Large blocks from mmap, advised for transparent huge pages.
+#include "LargePages.h"
+
+#include <sys/mman.h>
+
+#include <new>
+#include <utility>
+
+namespace kerba {
+
+namespace {
+
+size_t RoundUp(size_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
+
+}  // namespace
+
+TLargeBlock::TLargeBlock(size_t size) {
+  if (size == 0) return;
+  // Blocks below one large page cannot use one: plain pages serve them.
+  if (size < kLargePageSize) {
+    const size_t mapped = RoundUp(size, 4096);
+    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<uint8_t*>(p);
+    size_ = size;
+    mapped_ = mapped;
+    return;
+  }
+  // Take one large page more than needed, so that an aligned start can be
+  // cut out of it: only aligned 2 MiB ranges can be large pages.
+  const size_t rounded = RoundUp(size, kLargePageSize);
+  const size_t span = rounded + kLargePageSize;
+  void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  auto* base = static_cast<uint8_t*>(p);
+  const auto address = reinterpret_cast<uintptr_t>(base);
+  uint8_t* aligned = base + (RoundUp(address, kLargePageSize) - address);
+  if (aligned > base) ::munmap(base, static_cast<size_t>(aligned - base));
+  uint8_t* tail = aligned + rounded;
+  const size_t tailSize = static_cast<size_t>((base + span) - tail);
+  if (tailSize > 0) ::munmap(tail, tailSize);
+#ifdef MADV_HUGEPAGE
+  // Only a hint: without large pages the block is plain memory.
+  ::madvise(aligned, rounded, MADV_HUGEPAGE);
+#endif
+  data_ = aligned;
+  size_ = size;
+  mapped_ = rounded;
+}
+
+TLargeBlock::~TLargeBlock() { Release(); }
+
+TLargeBlock::TLargeBlock(TLargeBlock&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+TLargeBlock& TLargeBlock::operator=(TLargeBlock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    mapped_ = std::exchange(other.mapped_, 0);
+  }
+  return *this;
+}
+
+void TLargeBlock::Release() {
+  if (data_ != nullptr) ::munmap(data_, mapped_);
+  data_ = nullptr;
+  size_ = 0;
+  mapped_ = 0;
+}
+
+}  // namespace kerba
