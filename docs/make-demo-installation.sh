@@ -4,12 +4,15 @@
 #   DIR/Kavri3   the new installation: an empty Table/delmo3table.d
 #   DIR/images   an empty folder for the picture files
 #
-#   docs/make-demo-installation.sh DIR [KERBATOOL]
+#   docs/make-demo-installation.sh DIR [KERBATOOL] [RECORDS]
+# RECORDS (default 3) makes a larger catalogue of that many records, the
+# samples repeated under new registration numbers, for a run that takes a while.
 # Needs python3 and ImageMagick's convert.
 set -euo pipefail
 
 dir=${1:?usage: make-demo-installation.sh DIR [KERBATOOL]}
 kerbatool=${2:-build/release/tools/kerbatool}
+count=${3:-3}
 mkdir -p "$dir/Kavri2/Table" "$dir/Kavri2/spiski" "$dir/Kavri3/Table" "$dir/images"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -18,9 +21,10 @@ convert -size 160x120 gradient:navy-gold "$work/a.jpg"
 convert -size 120x160 plasma:fractal -seed 7 -interlace JPEG "$work/b.jpg"
 convert -size 200x100 gradient:darkred-white "$work/c.jpg"
 
-python3 - "$work" <<'PY'
+python3 - "$work" "$count" <<'PY'
 import base64, json, sys
 work = sys.argv[1]
+count = int(sys.argv[2])
 def jpeg(name):
     return {"base64": base64.b64encode(open(f"{work}/{name}", "rb").read()).decode()}
 common = [
@@ -61,7 +65,10 @@ records = [
      "Note": "Найдена при раскопках"},
 ]
 with open(f"{work}/old.jsonl", "w") as out:
-    for record in records:
+    for n in range(count):
+        record = dict(records[n % len(records)])
+        if n >= len(records):
+            record["RegN"] = f"КП-{n + 1}"
         out.write(json.dumps(record, ensure_ascii=False) + "\n")
 PY
 

@@ -3,15 +3,21 @@
 # real X server (Xvfb), after a conversion made through the window as a user
 # makes it: the three folders chosen in the folder dialog, all lists ticked, OK.
 #
-#   docs/take-screenshot.sh [BUILD_DIR] [FROM_DIR IMAGES_DIR TO_DIR]
+#   docs/take-screenshot.sh [BUILD_DIR] [FROM_DIR IMAGES_DIR TO_DIR [running]]
 #
-# Without the folders the window is shot as it opens. Needs xvfb, xdotool and
+# Without the folders the window is shot as it opens. With "running" it is shot
+# while the run is under way (delmoconv2xto3x-running.png; the catalogue must be
+# large enough to take a few seconds, see make-demo-installation.sh), and then
+# the run is stopped with Escape and the window shot once more
+# (STOPPED_SHOT=FILE names that second picture). Needs xvfb, xdotool and
 # imagemagick.
 set -euo pipefail
 
 build=${1:-build/release}
 app="$build/app/delmoconv2xto3x"
 out="$(dirname "$0")/delmoconv2xto3x.png"
+running=${5:-}
+[ "$running" = running ] && out="$(dirname "$0")/delmoconv2xto3x-running.png"
 display=:$((90 + RANDOM % 100))
 
 Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
@@ -52,14 +58,31 @@ if [ $# -ge 4 ]; then
   click 300 276; choose "$4"   # bTo
   click 60 376                 # bCheck: all lists
   click 167 428                # OK
-  sleep 3
-  # The screenshot shows the message at the end over the window; take it, then close it.
+  if [ "$running" = running ]; then
+    sleep "${RUNNING_AFTER:-2}"
+  else
+    sleep 3
+    # The screenshot shows the message at the end over the window.
+  fi
 fi
 
-import -window root /tmp/kavri-root.$$.png
-geometry=$(xdotool getwindowgeometry "$window" | awk '/Position/ {print $2} /Geometry/ {print $2}' | tr '\n' ' ')
-read -r position size <<<"$geometry"
-x=${position%,*}; y=${position#*,}
-convert /tmp/kavri-root.$$.png -crop "${size}+${x}+${y}" +repage "$out"
-rm -f /tmp/kavri-root.$$.png
-echo "wrote $out"
+# Shoots the window (and what lies over it) into a file.
+shoot() {
+  import -window root /tmp/kavri-root.$$.png
+  geometry=$(xdotool getwindowgeometry "$window" | awk '/Position/ {print $2} /Geometry/ {print $2}' | tr '\n' ' ')
+  read -r position size <<<"$geometry"
+  x=${position%,*}; y=${position#*,}
+  convert /tmp/kavri-root.$$.png -crop "${size}+${x}+${y}" +repage "$1"
+  rm -f /tmp/kavri-root.$$.png
+  echo "wrote $1"
+}
+shoot "$out"
+
+if [ "$running" = running ]; then
+  # Escape asks whether to stop; Enter answers with the default, "Да".
+  xdotool key Escape
+  sleep 1
+  xdotool key Return
+  sleep 2
+  if [ -n "${STOPPED_SHOT:-}" ]; then shoot "$STOPPED_SHOT"; fi
+fi
