@@ -51,11 +51,14 @@ TEST_F(DumpFormatTest, InfoShowsQualifierTextsAndAnnotation) {
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_NE(r.Out.find("Records:     3\n"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("Annotation:  \"Примечание\"\n"), std::string::npos);
-  EXPECT_NE(r.Out.find("  1  Q          S     String      10      " + std::to_string(kStringSlotWidth) +
-                       "  \"def\"    \"ex~tra\"\n"),
+  EXPECT_NE(r.Out.find("  1  Q          S     String      10      4  \"def\"    \"ex~tra\"\n"),
             std::string::npos)
       << r.Out;
   EXPECT_NE(r.Out.find("  9  XXX        Имя   Integer      0      4\n"), std::string::npos);
+  // The widths of the file format (a 32-bit pointer, a BLOB's length after
+  // it), not those of this machine's memory.
+  EXPECT_NE(r.Out.find("  2  XXX        B     BLOB         0      8\n"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("  3  XXX        M     Memo         0      8\n"), std::string::npos);
 }
 
 }  // namespace

@@ -94,5 +94,29 @@ TEST_F(PasswordTest, NoPromptWhenStandardInputIsNotATerminal) {
   EXPECT_EQ(Prompts, 0);
 }
 
+// A character outside code page 1251 would be stored as "?", and the table
+// would open with passwords never chosen: create refuses it, from the option
+// and from the environment alike, and writes nothing.
+TEST_F(PasswordTest, CreateRefusesAPasswordOutsideTheCodePage) {
+  WriteFile("schema.json", R"([{"name": "Kol", "kind": "Integer"}])");
+  const std::vector<std::string> create = {"create", Path("new.d"), "--schema", Path("schema.json")};
+  std::vector<std::string> withOption = create;
+  withOption.insert(withOption.end(), {"--password", "ключ日本"});
+  TRunResult r = Run(withOption);
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "kerbatool: the password holds characters outside code page 1251\n");
+  EXPECT_FALSE(Exists("new.d"));
+
+  Env["KERBATOOL_PASSWORD"] = "日本";
+  r = Run(create);
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("outside code page 1251"), std::string::npos) << r.Err;
+  EXPECT_FALSE(Exists("new.d"));
+
+  Env["KERBATOOL_PASSWORD"] = std::string(256, 'x');
+  EXPECT_NE(Run(create).Err.find("longer than 255 characters"), std::string::npos);
+  EXPECT_FALSE(Exists("new.d"));
+}
+
 }  // namespace
 }  // namespace kerba::tool

@@ -109,8 +109,7 @@ TEST_F(RoundTripTest, InfoShowsTheFieldsAndSchemaRecreatesThem) {
   EXPECT_NE(r.Out.find("Annotation:  \"Опись №1\"\n"), std::string::npos);
   EXPECT_NE(r.Out.find("Fields:      18\n"), std::string::npos);
   EXPECT_NE(r.Out.find("13  XXX        S35    SmallStr    35     36  \"нет\""), std::string::npos) << r.Out;
-  EXPECT_NE(r.Out.find("14  XXX        Текст  String     300      " + std::to_string(kStringSlotWidth) +
-                       "           \"x~y\""),
+  EXPECT_NE(r.Out.find("14  XXX        Текст  String     300      4           \"x~y\""),
             std::string::npos);
 
   // The schema that info prints makes the same table again.

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "ToolError.h"
+#include "platform/Cp1251.h"
 
 namespace kerba::tool {
 
@@ -23,6 +24,16 @@ bool ParseCommandLine(const char* command, std::span<const std::string> args,
   if (result.Positional.size() > count)
     throw TToolError("unexpected argument '" + result.Positional[count] + "'" + hint, kExitUsage);
   return true;
+}
+
+std::string OptionTextCp1251(const char* command, const char* option, std::string_view utf8) {
+  bool clean = true;
+  std::string text = Utf8ToCp1251(utf8, &clean);
+  if (!clean)
+    throw TToolError(std::string("the text of ") + option + " holds characters outside code page 1251" +
+                         "\nTry 'kerbatool " + command + " --help'.",
+                     kExitUsage);
+  return text;
 }
 
 }  // namespace kerba::tool

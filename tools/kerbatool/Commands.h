@@ -14,6 +14,7 @@ int RunInfo(std::span<const std::string> args, const TToolEnvironment& env);
 int RunDump(std::span<const std::string> args, const TToolEnvironment& env);
 int RunCreate(std::span<const std::string> args, const TToolEnvironment& env);
 int RunPasswd(std::span<const std::string> args, const TToolEnvironment& env);
+int RunFind(std::span<const std::string> args, const TToolEnvironment& env);
 int RunSalvage(std::span<const std::string> args, const TToolEnvironment& env);
 
 }  // namespace kerba::tool

@@ -43,37 +43,16 @@ TJsonInput ReadInput(const std::string& path, const TToolEnvironment& env) {
   return TJsonInput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-// A record buffer that owns the blocks its slots point to.
-class TRecordBuffer {
- public:
-  TRecordBuffer(const TKerbaFieldList& fields, int32_t recordSize)
-      : fields_(fields), size_(static_cast<size_t>(recordSize)), data_(AllocateRecordData(recordSize)) {}
-  ~TRecordBuffer() { FreeRecordData(fields_, data_); }
-  TRecordBuffer(const TRecordBuffer&) = delete;
-  TRecordBuffer& operator=(const TRecordBuffer&) = delete;
-
-  uint8_t* Data() { return data_; }
-  void Reset() {
-    FreeOwnedValues(fields_, data_);
-    std::memset(data_, 0, size_);
-  }
-
- private:
-  const TKerbaFieldList& fields_;
-  size_t size_;
-  uint8_t* data_;
-};
-
 class TRecordLoader {
  public:
   TRecordLoader(TKerbaCursor& store, const TToolEnvironment& env) : store_(store), env_(env) {
     for (int i = 0; i < store.FieldCount(); ++i) fieldNames_.push_back(Cp1251ToUtf8(store.FieldAt(i)->Name));
+    emptyRecord_.assign(static_cast<size_t>(store.RecordSize()), 0);
     autoInc_ = store.AutoIncField();
     if (autoInc_ == nullptr && !store.AutoIncName().empty()) autoInc_ = store.FindField(store.AutoIncName());
   }
 
   void Load(const TJsonInput& input) {
-    TRecordBuffer buffer(store_.Fields(), store_.RecordSize());
     const char* text = input.Data();
     size_t lineNumber = 0;
     for (size_t pos = 0; pos < input.Size();) {
@@ -81,10 +60,7 @@ class TRecordLoader {
       const size_t end = newline != nullptr ? static_cast<size_t>(newline - text) : input.Size();
       ++lineNumber;
       const std::string_view line(text + pos, end - pos);
-      if (line.find_first_not_of(" \t\r") != std::string_view::npos) {
-        buffer.Reset();
-        LoadLine(input, pos, line.size(), lineNumber, buffer.Data());
-      }
+      if (line.find_first_not_of(" \t\r") != std::string_view::npos) LoadLine(input, pos, line.size(), lineNumber);
       pos = end + 1;
     }
     if (lossyLines_ > 0) {
@@ -116,14 +92,20 @@ class TRecordLoader {
     return -1;
   }
 
-  void LoadLine(const TJsonInput& input, size_t offset, size_t length, size_t lineNumber, uint8_t* data) {
+  // The record goes into a new entry of the store and its values straight
+  // into the entry's slots: a failure ends the whole create, and the store
+  // with it, so a half-filled entry is never written.
+  void LoadLine(const TJsonInput& input, size_t offset, size_t length, size_t lineNumber) {
     simdjson::ondemand::document document;
     if (const auto code = IterateJson(parser_, input, offset, length, document)) Fail(lineNumber, JsonErrorText(code));
     const TJsonType type = Take(document.type(), lineNumber);
     if (type != TJsonType::object) Fail(lineNumber, std::string("expected an object, got ") + JsonTypeName(type));
+    std::string message;
+    TKerbaRecord* entry = store_.StoreRecordEntry(emptyRecord_.data(), nullptr, message);
+    if (entry == nullptr) Fail(lineNumber, Cp1251ToUtf8(SErrorSavingNewRecord + message));
+    uint8_t* data = entry->Data;
     seen_.assign(fieldNames_.size(), false);
     bool lossy = false;
-    bool autoIncGiven = false;
     int previous = -1;
     std::string error;
     for (auto result : Take(document.get_object(), lineNumber)) {
@@ -135,33 +117,28 @@ class TRecordLoader {
       seen_[static_cast<size_t>(index)] = true;
       previous = index;
       const TKerbaField& field = *store_.FieldAt(index);
+      // The store numbered the AutoInc field; a value the record gives (null
+      // included) replaces that number, so that a dump reads back into the
+      // same records.
+      if (&field == autoInc_) StoreSlot<int32_t>(data + field.Offset, 0);
       TJsonValue value = member.value();
       if (!StoreFieldJson(data, field, value, error, lossy))
         Fail(lineNumber, "field \"" + std::string(name) + "\": " + error);
-      autoIncGiven = autoIncGiven || &field == autoInc_;
+      if (&field == autoInc_) {
+        const auto number = LoadSlot<int32_t>(data + field.Offset);
+        if (number > store_.LastAutoInc()) store_.SetLastAutoInc(number);
+      }
     }
     if (!JsonDocumentEnded(document)) Fail(lineNumber, "unexpected text after the record");
-    if (lossy && lossyLines_++ == 0) firstLossyLine_ = lineNumber;
-    Store(data, autoIncGiven, lineNumber);
-  }
-
-  // The store numbers a new record's AutoInc field itself; a value the record
-  // gives (null included) is put back afterwards, so that a dump reads back
-  // into the same records.
-  void Store(const uint8_t* data, bool keepAutoInc, size_t lineNumber) {
-    std::string message;
-    TKerbaRecord* entry = store_.StoreRecordEntry(data, nullptr, message);
-    if (entry == nullptr) Fail(lineNumber, Cp1251ToUtf8(SErrorSavingNewRecord + message));
-    if (autoInc_ == nullptr || !keepAutoInc) return;
-    const auto value = LoadSlot<int32_t>(data + autoInc_->Offset);
-    StoreSlot<int32_t>(entry->Data + autoInc_->Offset, value);
     store_.ComputeStoredSize(entry);
-    if (value > store_.LastAutoInc()) store_.SetLastAutoInc(value);
+    if (lossy && lossyLines_++ == 0) firstLossyLine_ = lineNumber;
   }
 
   TKerbaCursor& store_;
   const TToolEnvironment& env_;
   simdjson::ondemand::parser parser_;
+  // The record every entry starts from: all slots empty.
+  std::vector<uint8_t> emptyRecord_;
   // The field names as UTF-8, the form the records name them in.
   std::vector<std::string> fieldNames_;
   std::vector<bool> seen_;

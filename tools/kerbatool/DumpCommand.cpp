@@ -1,17 +1,16 @@
-// kerbatool dump: the records of a table as JSON Lines, in store order.
+// kerbatool dump: the records of a table as JSON Lines, in store order, or
+// through the dataset's view when an index order or a filter is asked for.
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "CommandLine.h"
 #include "Commands.h"
-#include "FieldJson.h"
 #include "HelpTexts.h"
-#include "Json.h"
 #include "PasswordScope.h"
+#include "RecordLines.h"
 #include "TableFiles.h"
+#include "TableView.h"
 #include "ToolError.h"
-#include "platform/Cp1251.h"
 
 namespace kerba::tool {
 namespace {
@@ -19,38 +18,44 @@ namespace {
 // Output goes out in pieces of about this size.
 constexpr size_t kFlushSize = 1 << 20;
 
-}  // namespace
-
-int RunDump(std::span<const std::string> args, const TToolEnvironment& env) {
-  static const TOptionSpec kSpecs[] = {{"password", true}};
-  TArguments parsed;
-  if (!ParseCommandLine("dump", args, kSpecs, kDumpHelp, env, parsed)) return 0;
-  TKerbaCursor store;
-  LoadTable(parsed.Positional[0], GivenPassword(parsed, env), env, store);
-
-  // Each key once, with its separator, ready to be copied into every line.
-  std::vector<std::string> keys;
-  for (int i = 0; i < store.FieldCount(); ++i) {
-    std::string key = i == 0 ? "{" : ", ";
-    AppendJsonString(key, Cp1251ToUtf8(store.FieldAt(i)->Name));
-    key += ": ";
-    keys.push_back(std::move(key));
-  }
+void DumpStore(const TKerbaCursor& store, const TToolEnvironment& env) {
+  const TRecordLines lines(store);
   std::string out;
   for (const TKerbaRecord* entry : store.Records()) {
     if (!IsLiveState(entry->State)) continue;
-    if (keys.empty()) out += '{';
-    for (int i = 0; i < store.FieldCount(); ++i) {
-      out += keys[static_cast<size_t>(i)];
-      AppendFieldJson(out, entry->Data, *store.FieldAt(i));
-    }
-    out += "}\n";
-    if (out.size() >= kFlushSize) {
-      env.Out->write(out.data(), static_cast<std::streamsize>(out.size()));
-      out.clear();
-    }
+    lines.Append(out, entry->Data);
+    if (out.size() >= kFlushSize) WriteOut(out, env);
   }
-  env.Out->write(out.data(), static_cast<std::streamsize>(out.size()));
+  WriteOut(out, env);
+}
+
+void DumpView(TKerbaTable& table, const TToolEnvironment& env) {
+  const TRecordLines lines(*table.Store());
+  std::string out;
+  for (table.First(); !table.Eof(); table.Next()) {
+    lines.Append(out, table.ActiveRecord()->Data);
+    if (out.size() >= kFlushSize) WriteOut(out, env);
+  }
+  WriteOut(out, env);
+}
+
+}  // namespace
+
+int RunDump(std::span<const std::string> args, const TToolEnvironment& env) {
+  static const TOptionSpec kSpecs[] = {{"password", true},          {"index", true},  {"descending", false},
+                                       {"ignore-case-order", false}, {"filter", true}, {"filter-ignore-case", false}};
+  TArguments parsed;
+  if (!ParseCommandLine("dump", args, kSpecs, kDumpHelp, env, parsed)) return 0;
+  const TViewOptions options = ReadViewOptions("dump", parsed);
+  if (AnyViewOption(options)) {
+    TKerbaTable table;
+    OpenTableView(table, parsed.Positional[0], GivenPassword(parsed, env), env, options, true);
+    DumpView(table, env);
+  } else {
+    TKerbaCursor store;
+    LoadTable(parsed.Positional[0], GivenPassword(parsed, env), env, store);
+    DumpStore(store, env);
+  }
   env.Out->flush();
   if (!*env.Out) throw TToolError("cannot write the output");
   return 0;

@@ -1,5 +1,6 @@
 #include "FieldJson.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -91,16 +92,23 @@ bool String(TJsonValue& value, TJsonType type, std::string_view& text, std::stri
   return true;
 }
 
-// A text of a text kind in code page 1251; texts end at a zero byte in the
-// table, so one inside the text cannot be kept.
-bool TableText(TJsonValue& value, TJsonType type, bool zeroAllowed, std::string& text, std::string& error,
+// A text of a text kind in code page 1251, valid until the next call; texts
+// end at a zero byte in the table, so one inside the text cannot be kept.
+bool TableText(TJsonValue& value, TJsonType type, bool zeroAllowed, std::string_view& text, std::string& error,
                bool& lossy) {
   std::string_view utf8;
   if (!String(value, type, utf8, error)) return false;
-  bool clean = true;
-  text = Utf8ToCp1251(utf8, &clean);
-  if (!clean) lossy = true;
-  if (!zeroAllowed && text.find('\0') != std::string::npos) {
+  // Most texts are plain ASCII, the same bytes in both code pages.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (static_cast<uint8_t>(c) & 0x80) == 0; })) {
+    text = utf8;
+  } else {
+    static thread_local std::string converted;
+    bool clean = true;
+    converted = Utf8ToCp1251(utf8, &clean);
+    if (!clean) lossy = true;
+    text = converted;
+  }
+  if (!zeroAllowed && text.find('\0') != std::string_view::npos) {
     error = "a text of this kind cannot hold the character U+0000";
     return false;
   }
@@ -181,11 +189,14 @@ bool Base64Member(TJsonValue& value, TJsonType type, std::string& bytes, std::st
 
 bool StoreBlob(uint8_t* slot, const TKerbaField& field, TJsonValue& value, TJsonType type, std::string& error,
                bool& lossy) {
-  std::string bytes;
+  std::string decoded;
+  std::string_view bytes;
   if (field.Kind == K::Memo || field.Kind == K::FmtMemo) {
     if (!TableText(value, type, true, bytes, error, lossy)) return false;
-  } else if (!Base64Member(value, type, bytes, error)) {
+  } else if (!Base64Member(value, type, decoded, error)) {
     return false;
+  } else {
+    bytes = decoded;
   }
   if (bytes.size() > static_cast<size_t>(kMaxBlobLength)) {
     error = "value of " + std::to_string(bytes.size()) + " bytes is longer than " + std::to_string(kMaxBlobLength);
@@ -302,7 +313,7 @@ bool StoreFieldJson(uint8_t* data, const TKerbaField& field, TJsonValue& value, 
   }
   int64_t n = 0;
   double d = 0;
-  std::string text;
+  std::string_view text;
   switch (field.Kind) {
     case K::SmallInt:
       if (!IntegerInRange(value, type, INT16_MIN, INT16_MAX, n, error)) return false;

@@ -9,6 +9,7 @@ Looks into, creates and repairs table files of the KerbaDB Engine v5.10.
 Commands:
   info FILE          the image type, record count, fields and annotation of a table
   dump FILE          the records of a table as JSON Lines
+  find FILE          the record a search finds (Locate), or all a filter finds
   create FILE        a new table from a JSON schema and JSON Lines records
   passwd FILE        sets, changes or removes the password of a table
   salvage FILE OUT   copies what a damaged table still holds into a new table
@@ -21,8 +22,8 @@ password is asked for on the terminal (without echo) when standard input is
 a terminal. Passwords, texts and file contents are UTF-8 here; tables hold
 code page 1251, and the conversion happens on the way in and out.
 
-Exit status: 0 success, 1 the table or a file could not be read or written,
-2 wrong usage.
+Exit status: 0 success, 1 the table or a file could not be read or written
+(or a filter the engine refuses), 2 wrong usage, 3 find found no record.
 )";
 
 const char* const kInfoHelp = R"(Usage: kerbatool info FILE [--password PW] [--schema]
@@ -42,7 +43,8 @@ Options:
   -h, --help      this text
 )";
 
-const char* const kDumpHelp = R"(Usage: kerbatool dump FILE [--password PW]
+const char* const kDumpHelp = R"(Usage: kerbatool dump FILE [--password PW] [--index FIELDS] [--descending]
+                      [--ignore-case-order] [--filter TEXT] [--filter-ignore-case]
 
 Prints the records of a table as JSON Lines: one object per record, in the
 table's order (a table with an AutoInc field comes sorted by it), with the
@@ -60,10 +62,79 @@ field names as keys and the values as follows:
   SmallStr, String, Memo, FmtMemo   texts (code page 1251 shown as UTF-8)
   BLOB, Graphic                     {"base64": "..."}
 
+'kerbatool create' reads these lines back into the same records, except two
+values that only foreign or hand-made tables hold: a String stored with
+length 0 (dumped as "", created as an empty slot, so dumped again as null)
+and -0 in a Double or Currency (dumped as -0, created as an empty slot, so
+dumped again as null).
+
+With the options below the records come as the table's view shows them:
+--index orders the view by the fields named (IndexFieldNames), --filter keeps
+the records for which the condition holds (the Filter text, with Filtered
+on), for example
+  kerbatool dump t.d --index "Title;RegN" --filter "Kol > 5 and Title like 'ваза*'"
+(conditions joined by "and"; a field name in Cyrillic letters is quoted:
+"'Имя' = 'Ваза'").
+The texts given here are UTF-8 and must stay within code page 1251; a filter
+the engine cannot use (it does not parse, names a missing field, compares
+fields of kinds that do not compare) ends with the engine's message and
+status 1.
+
 Options:
-  --password PW   the password of a protected table (else KERBATOOL_PASSWORD,
-                  else a prompt on the terminal)
-  -h, --help      this text
+  --password PW          the password of a protected table (else
+                         KERBATOOL_PASSWORD, else a prompt on the terminal)
+  --index FIELDS         order by these fields, separated by ";"
+  --descending           with --index: in descending order
+  --ignore-case-order    with --index: texts ordered ignoring letter case
+  --filter TEXT          only the records for which the condition holds
+  --filter-ignore-case   with --filter: texts compared ignoring letter case
+  -h, --help             this text
+)";
+
+const char* const kFindHelp = R"(Usage: kerbatool find FILE --keys FIELDS --values JSON [--ignore-case] [--partial]
+                      [--password PW] [--index FIELDS] [--descending]
+                      [--ignore-case-order] [--filter TEXT] [--filter-ignore-case]
+       kerbatool find FILE --all --filter TEXT [--filter-ignore-case]
+                      [--password PW] [--index FIELDS] [--descending]
+                      [--ignore-case-order]
+
+Searches a table's view (see 'kerbatool dump --help' for --index and
+--filter) and prints what it finds as one JSON line per record, in the form
+'kerbatool dump' prints.
+
+The first form finds the first record whose key fields hold the key values
+(Locate) and prints it. --keys names the key fields, separated by ";";
+--values gives their values as JSON: one value for one key field, else a list
+with one value per key field, each a number, a text, true, false or null.
+Values for Date, Time and DateTime fields are written as the dump writes them
+("2001-05-03", "12:30:00.000", "2001-05-03T12:30:00.000"), for example
+  kerbatool find t.d --keys "Title;DReg" --values '["Ваза", "2001-05-03"]'
+
+The second form, --all, prints every record that the filter condition finds,
+in the view's order, one after the other (FindFirst, then FindNext), without
+making the filter the view's own.
+
+Texts given here are UTF-8 and must stay within code page 1251.
+
+Options:
+  --keys FIELDS          the key fields of the search
+  --values JSON          their values
+  --ignore-case          texts match ignoring letter case
+  --partial              a text matches a field that starts with it
+  --all                  every record --filter finds
+  --password PW          the password of a protected table (else
+                         KERBATOOL_PASSWORD, else a prompt on the terminal)
+  --index FIELDS         order the view by these fields, separated by ";"
+  --descending           with --index: in descending order
+  --ignore-case-order    with --index: texts ordered ignoring letter case
+  --filter TEXT          the filter condition (the view's own; with --all,
+                         the condition searched for)
+  --filter-ignore-case   with --filter: texts compared ignoring letter case
+  -h, --help             this text
+
+Exit status: 0 a record was found, 3 no record was found (nothing is
+printed), 1 the table could not be read or the engine refused the filter or
+the search (its message on standard error), 2 wrong usage.
 )";
 
 const char* const kCreateHelp = R"(Usage: kerbatool create FILE --schema SCHEMA.json [--records RECORDS.jsonl]

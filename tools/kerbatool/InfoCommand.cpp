@@ -17,6 +17,18 @@
 namespace kerba::tool {
 namespace {
 
+// The slot widths of the pointer kinds as the file format declares them (a
+// 32-bit pointer, and for the BLOB kinds a 32-bit length after it); in memory
+// the pointer has this machine's width, which says nothing about the table.
+constexpr uint16_t kFileStringSlotWidth = 4;
+constexpr uint16_t kFileBlobSlotWidth = 8;
+
+uint16_t FileSlotWidth(const TKerbaField& field) {
+  if (IsBlobKind(field.Kind)) return kFileBlobSlotWidth;
+  if (field.Kind == TKerbaFieldKind::String) return kFileStringSlotWidth;
+  return field.Width;
+}
+
 size_t DisplayWidth(const std::string& utf8) {
   size_t n = 0;
   for (const char c : utf8) n += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
@@ -59,7 +71,7 @@ void PrintInfo(std::ostream& out, const std::string& path, const TKerbaCursor& s
   for (int i = 0; i < store.FieldCount(); ++i) {
     const TKerbaField& f = *store.FieldAt(i);
     rows.push_back({std::to_string(i + 1), Cp1251ToUtf8(f.Qualifier), Cp1251ToUtf8(f.Name), KindName(f.Kind),
-                    std::to_string(f.Size), std::to_string(f.Width), Quoted(f.DefaultText), Quoted(f.ExtraText)});
+                    std::to_string(f.Size), std::to_string(FileSlotWidth(f)), Quoted(f.DefaultText), Quoted(f.ExtraText)});
   }
   PrintTable(out, rows, {true, false, false, false, true, true, false, false});
 }

@@ -24,6 +24,7 @@ int Dispatch(const std::vector<std::string>& args, const TToolEnvironment& env) 
   }
   if (command == "info") return RunInfo(rest, env);
   if (command == "dump") return RunDump(rest, env);
+  if (command == "find") return RunFind(rest, env);
   if (command == "create") return RunCreate(rest, env);
   if (command == "passwd") return RunPasswd(rest, env);
   if (command == "salvage") return RunSalvage(rest, env);

@@ -9,6 +9,8 @@ namespace kerba::tool {
 
 inline constexpr int kExitError = 1;
 inline constexpr int kExitUsage = 2;
+// find found no record.
+inline constexpr int kExitNotFound = 3;
 
 class TToolError : public std::runtime_error {
  public:
