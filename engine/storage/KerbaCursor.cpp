@@ -108,6 +108,13 @@ TKerbaRecord* TKerbaCursor::StoreRecordEntry(const uint8_t* buffer, TKerbaRecord
                                              std::string& message) {
   message.clear();
   const bool isNew = entry == nullptr;
+  // The AutoInc counter is 32 bits wide: once a table holds the largest value
+  // there is no number left for a new record, and wrapping round would give it
+  // a number below every other.
+  if (isNew && !autoIncName_.empty() && lastAutoInc_ == INT32_MAX) {
+    message = FormatStorageMessage(SAutoIncExhausted, {autoIncName_});
+    return nullptr;
+  }
   if (isNew) {
     entry = NewEntry();
     entry->State = rsInserted;

@@ -26,5 +26,7 @@ inline constexpr const char* SRecordCountMismatch =
 inline constexpr const char* SStreamReadError = "Stream read error";
 inline constexpr const char* SRecordIsNotFound = "Record is not found";
 inline constexpr const char* SRecordHasBeenDeleted = "Record has been deleted";
+// A new record in a table whose AutoInc field already holds the largest value.
+inline constexpr const char* SAutoIncExhausted = "AutoInc field '%s' has no value left for a new record";
 
 }  // namespace kerba
