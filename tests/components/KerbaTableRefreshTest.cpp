@@ -1,6 +1,5 @@
 // Refreshing and reopening a table: a reload that fails leaves the table
-// closed, never open without records; a stream table reads its image again; a
-// refresh never drops changes that have nowhere to go; a password set while
+// closed, never open without records; a refresh never drops changes that have nowhere to go; a password set while
 // the table is closed is the one its next open uses and its next save writes.
 #include <gtest/gtest.h>
 
@@ -41,24 +40,6 @@ TEST_F(TableRefreshTest, ACancelledPasswordPromptDuringARefreshClosesTheTable) {
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(table.Active());
   EXPECT_EQ(ErrorOf([&] { table.Edit(); }), "Cannot perform this operation on a closed dataset");
-}
-
-TEST_F(TableRefreshTest, AStreamTableReadsItsImageAgainFromWhereItBegan) {
-  MakeTableFile(folder / "t.d", 2);
-  std::vector<uint8_t> bytes = {'p', 'r', 'e'};
-  const std::vector<uint8_t> image = FileBytes(folder / "t.d");
-  bytes.insert(bytes.end(), image.begin(), image.end());
-  TMemoryStream stream(bytes);
-  stream.SetPosition(3);
-  TKerbaTable table;
-  table.LoadingStream = &stream;
-  table.SetLoadMode(lmStream);
-  table.Open();
-  table.Refresh();
-  EXPECT_TRUE(table.Active());
-  EXPECT_EQ(KolValues(table), (std::vector<int>{1, 2}));
-  table.Refresh();
-  EXPECT_EQ(KolValues(table), (std::vector<int>{1, 2}));
 }
 
 TEST_F(TableRefreshTest, ARefreshThatWouldDropUnsavedRecordsIsRefused) {

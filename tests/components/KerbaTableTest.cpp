@@ -171,6 +171,13 @@ TEST_F(TableTest, AStreamTableReadsFromTheStreamPositionAndLeavesTheStreamToTheC
   table.Open();
   EXPECT_EQ(KolValues(table), (std::vector<int>{1, 2}));
   EXPECT_EQ(stream.Size(), static_cast<int64_t>(bytes.size()));  // still the caller's, unchanged
+  // A refresh reads the image again from where it began, not from where the
+  // first load left the stream.
+  table.Refresh();
+  EXPECT_TRUE(table.Active());
+  EXPECT_EQ(KolValues(table), (std::vector<int>{1, 2}));
+  table.Refresh();
+  EXPECT_EQ(KolValues(table), (std::vector<int>{1, 2}));
 }
 
 // ---- Failures of opening ----
