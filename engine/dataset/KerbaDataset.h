@@ -28,6 +28,7 @@
 
 #include "dataset/KerbaCustomDatabase.h"
 #include "dataset/KeyBuffer.h"
+#include "dataset/ViewKeyCache.h"
 #include "framework/DataSet.h"
 #include "query/KerbaCondition.h"
 #include "storage/KerbaCompare.h"
@@ -364,6 +365,7 @@ class TKerbaDataset : public TDataSet {
   int changeCount_ = 0;
   const TKerbaRecord* recordUnderTest_ = nullptr;
   std::unique_ptr<TKerbaCFieldList> conditions_;
+  TViewKeyCache keyCache_;  // serves repeated exact searches of a large sorted view
 
   std::array<std::unique_ptr<TKeyBuffer>, kKeyBufferCount> keyBuffers_;
   TKeyBuffer* currentKey_ = nullptr;
