@@ -7,6 +7,8 @@
 //                   in an in-memory database
 //   locate integer  Locate without options on the indexed Integer key    per search
 //   locate string   Locate without options on the indexed String key     per search
+//                   (first_us: the mean of the first 10,000 searches, before the
+//                   view's key copy pays for itself)
 //   locate nocase   Locate with loCaseInsensitive, a scan of every record records/s
 //   mask ...        TKerbaMask::Matches on texts of 40 bytes              bytes/s
 //
@@ -16,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -219,6 +222,11 @@ void BM_LocateExact(benchmark::State& state, const char* field) {
     const TRow& row = Rows()[static_cast<size_t>(pick(random))];
     keys.push_back(byId ? TVariant(row.Id) : TVariant(row.Title));
   }
+  // The steady state of repeated searches: the first ones are timed apart.
+  const auto start = std::chrono::steady_clock::now();
+  for (const TVariant& key : keys) ds.Locate(field, key, {});
+  state.counters["first_us"] =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kSearches;
   int64_t found = 0;
   size_t next = 0;
   for (auto _ : state) {
@@ -265,23 +273,4 @@ BENCHMARK_CAPTURE(BM_Mask, x_y_z, "%x%y%z%");
 }  // namespace
 
 
-namespace {
-void BM_Probe(benchmark::State& state) {
-  TBenchDataset ds;
-  ds.SetIndexFieldNames("Id");
-  ds.Open();
-  std::mt19937 random(77);
-  std::uniform_int_distribution<int> pick(1, kRecords);
-  std::vector<std::string> keys;
-  for (int i = 0; i < kSearches; ++i) keys.push_back(std::to_string(pick(random)) + "\t");
-  size_t next = 0;
-  const int mode = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    if (mode >= 1) ds.SetKeyValues(kbSearch, keys[next], "Id");
-    if (mode >= 2) benchmark::DoNotOptimize(ds.FindKeyInView(0, true));
-    next = (next + 1) % keys.size();
-  }
-}
-BENCHMARK(BM_Probe)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-}
 BENCHMARK_MAIN();

@@ -29,6 +29,7 @@
 #include "dataset/KerbaCustomDatabase.h"
 #include "dataset/KerbaMasterLink.h"
 #include "dataset/KeyBuffer.h"
+#include "dataset/ViewKeyCache.h"
 #include "framework/DataSet.h"
 #include "platform/ImageBuffer.h"
 #include "query/KerbaCondition.h"
@@ -407,6 +408,7 @@ class TKerbaDataset : public TDataSet {
   int changeCount_ = 0;
   const TKerbaRecord* recordUnderTest_ = nullptr;
   std::unique_ptr<TKerbaCFieldList> conditions_;
+  TViewKeyCache keyCache_;  // serves repeated exact searches of a large sorted view
 
   std::array<std::unique_ptr<TKeyBuffer>, kKeyBufferCount> keyBuffers_;
   TKeyBuffer* currentKey_ = nullptr;

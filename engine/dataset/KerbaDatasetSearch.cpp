@@ -121,7 +121,12 @@ int TKerbaDataset::SearchKeyExact(const TKeyBuffer& key, const std::string& keyF
   } else if (count > 0) {
     put(0, keyValues);
   }
-  return FindKeyInView(0, CanBinarySearch(keyFields));
+  const bool binary = CanBinarySearch(keyFields);
+  if (binary && (sortOptions_ & vsoDescendSort) == 0) {
+    const int index = keyCache_.Find(view_, image, key.StoreKeys, key.CompareCount);
+    if (index != TViewKeyCache::kUnknown) return index;
+  }
+  return FindKeyInView(0, binary);
 }
 
 int TKerbaDataset::SearchKeyByValues(const TKeyBuffer& key, const TVariant& keyValues, TLocateOptions options) {

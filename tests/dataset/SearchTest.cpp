@@ -142,6 +142,61 @@ TEST_F(SearchTest, SearchErrorsLeaveTheDatasetAsItWas) {
   EXPECT_FALSE(ds.Locate("Qty", "many", {}));
 }
 
+// Many searches of a large sorted view are served from a copy of its keys;
+// the answers must stay those of the view itself while it changes.
+TEST_F(SearchTest, RepeatedSearchesAgreeWithTheViewAsItChanges) {
+  std::vector<TRow> rows;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "name" + std::to_string(1000 + (i * 7) % 300);
+    rows.push_back({"", name, "", std::to_string(i * 2), "", "", "", "", ""});
+  }
+  TTestDataset ds(PeopleImage(rows));
+  ds.SetSortOptions(vsoInsertInOrder);
+  ds.SetIndexFieldNames("Qty");
+  ds.Open();
+  // Every key, against the scan that options force (they change nothing for a number).
+  const auto check = [&](const char* when) {
+    for (int qty = -1; qty <= 602; ++qty) {
+      const bool scanned = ds.Locate("Qty", qty, {loPartialKey});
+      const int scannedRecNo = scanned ? ds.RecNo() : -1;
+      ASSERT_EQ(ds.Locate("Qty", qty, {}), scanned) << when << ": " << qty;
+      if (scanned) {
+        ASSERT_EQ(ds.RecNo(), scannedRecNo) << when << ": " << qty;
+      }
+    }
+  };
+  check("first searches");
+  check("searches of an unchanged view");
+  ASSERT_TRUE(ds.Locate("Qty", 100, {}));
+  ds.Edit();
+  ds.FieldByName("Qty")->SetAsInteger(101);  // still in order
+  ds.Post();
+  check("after an edit");
+  ds.Append();
+  ds.FieldByName("Qty")->SetAsInteger(51);
+  ds.Post();
+  ds.Append();
+  ds.FieldByName("Qty")->SetAsInteger(51);
+  ds.Post();
+  check("after appends");
+  ASSERT_TRUE(ds.Locate("Qty", 50, {}));
+  EXPECT_EQ(NameOf(ds), "name1175");
+  ds.Delete();
+  check("after a delete");
+  ds.SetIndexFieldNames("Name");
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "name" + std::to_string(1000 + i * 7);
+    if (name == "name1175") {
+      EXPECT_FALSE(ds.Locate("Name", name, {}));  // deleted above
+      continue;
+    }
+    ASSERT_TRUE(ds.Locate("Name", name, {})) << name;
+    EXPECT_EQ(NameOf(ds), name);
+    EXPECT_FALSE(ds.Locate("Name", name + "x", {}));
+    EXPECT_FALSE(ds.Locate("Name", name.substr(0, 6), {}));
+  }
+}
+
 TEST_F(SearchTest, LookupReturnsValuesWithoutMoving) {
   TTestDataset ds(Smiths());
   auto calc = std::make_unique<TIntegerField>();
