@@ -474,6 +474,20 @@ TEST_F(WindowTest, EscapeDuringARunAsksAndStops) {
   EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(WindowTest, ClosingDuringARunStopsItFirst) {
+  Show();
+  MakeInstallations();
+  from->records = {OldCatalogueRecord("1")};
+  to->onOpen = [&] { QMetaObject::invokeMethod(&*window, &QWidget::close, Qt::QueuedConnection); };
+  boxes.answer = true;
+  Press(Qt::Key_Return);
+  EXPECT_EQ(boxes.asked.size(), 1u);
+  EXPECT_FALSE(to->Called("SaveToFile"));
+  EXPECT_FALSE(from->open || to->open);
+  QTest::qWait(20);  // the window closes once the run has ended
+  EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(WindowTest, DisabledControlsLookDisabled) {
   TfmMain& w = *window;
   for (QWidget* control : std::initializer_list<QWidget*>{w.chbFrom, w.chbForma, w.chbKol, w.bCheck, w.bUncheck}) {
