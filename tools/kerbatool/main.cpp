@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   };
   env.StdinIsTerminal = isatty(STDIN_FILENO) != 0;
   env.ReadSecret = kerba::ReadTerminalPassword;
+  env.ProcessEndsAfterCommand = true;
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int status = kerba::tool::RunKerbaTool(args, env);
   std::cout.flush();
