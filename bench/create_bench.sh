@@ -83,9 +83,9 @@ sql_create="CREATE TABLE t(RegN INTEGER PRIMARY KEY, Title TEXT, Kol INTEGER, Pr
 
 # Runs a command under /usr/bin/time; prints "wall cpu" in seconds.
 timed() {
-  local out
-  out=$( { /usr/bin/time -f "%e %U %S" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' <<<"$out"
+  /usr/bin/time -o "$dir/time.txt" -f "%e %U %S" "$@" >/dev/null 2>"$dir/stderr.txt" ||
+    { echo "create_bench.sh: $1 failed:" >&2; cat "$dir/stderr.txt" >&2; exit 1; }
+  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$dir/time.txt"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 

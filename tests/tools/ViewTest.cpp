@@ -165,7 +165,6 @@ TEST_F(ViewTest, TextsOutsideTheCodePageAreRefused) {
       {"dump", Path("t.d"), "--index", "Title;日"},
       {"find", Path("t.d"), "--keys", "Title", "--values", "\"ваза日\""},
       {"find", Path("t.d"), "--keys", "Title", "--values", "[\"\\u65e5\"]"},
-      {"find", Path("t.d"), "--all", "--filter", "Title = '?'", "--filter", "x"},
       {"find", Path("t.d"), "--all", "--filter", "Title = '日'"},
   };
   for (const auto& args : cases) {

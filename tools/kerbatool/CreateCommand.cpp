@@ -34,13 +34,10 @@ namespace {
 constexpr size_t kMaxAnnotationLength = 32767;
 
 TJsonInput ReadInput(const std::string& path, const TToolEnvironment& env) {
-  if (path == "-") {
-    if (env.In == nullptr) throw TToolError("no standard input to read records from");
-    const std::string text{std::istreambuf_iterator<char>(*env.In), std::istreambuf_iterator<char>()};
-    return TJsonInput(text);
-  }
-  const std::vector<uint8_t> bytes = ReadWholeFile(path);
-  return TJsonInput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (path != "-") return TJsonInput::FromFile(path);
+  if (env.In == nullptr) throw TToolError("no standard input to read records from");
+  const std::string text{std::istreambuf_iterator<char>(*env.In), std::istreambuf_iterator<char>()};
+  return TJsonInput(text);
 }
 
 class TRecordLoader {
@@ -168,7 +165,8 @@ int RunCreate(std::span<const std::string> args, const TToolEnvironment& env) {
   const auto given = GivenPassword(parsed, env);
   const std::string password = given ? ChosenPasswordCp1251(*given, "the password") : std::string();
   const std::vector<TKerbaField> fields = LoadSchema(*schemaPath, env);
-  TKerbaCursor store;
+  auto owned = std::make_unique<TKerbaCursor>();
+  TKerbaCursor& store = *owned;
   std::string message;
   if (!store.ReadTable(EmptyTableImage(fields), message))
     throw TToolError(Cp1251ToUtf8(SErrorOpeningTable + message));
@@ -184,6 +182,7 @@ int RunCreate(std::span<const std::string> args, const TToolEnvironment& env) {
   }
   store.Password = password;
   if (!store.WriteFile(path, 0, false, "", message)) throw TToolError(Cp1251ToUtf8(message));
+  if (env.ProcessEndsAfterCommand) (void)owned.release();  // see ProcessEndsAfterCommand
   return 0;
 }
 

@@ -79,11 +79,7 @@ bool IntegerInRange(TJsonValue& value, TJsonType type, int64_t low, int64_t high
 
 bool Double(TJsonValue& value, TJsonType type, double& result, std::string& error) {
   if (type != TJsonType::number) return Mismatch(type, "a number", error);
-  if (value.get_double().get(result) == simdjson::SUCCESS) return true;
-  // The parser refuses numbers beyond the doubles; the dump writes infinities so.
-  const std::string_view text = JsonNumberText(value);
-  if (IsJsonNumber(text) && JsonNumberToDouble(text, result)) return true;
-  return Failed(simdjson::NUMBER_ERROR, error);
+  return JsonDouble(value, result) || Failed(simdjson::NUMBER_ERROR, error);
 }
 
 bool String(TJsonValue& value, TJsonType type, std::string_view& text, std::string& error) {

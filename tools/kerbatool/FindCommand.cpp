@@ -85,9 +85,7 @@ TVariant KeyValue(TJsonValue& value, const TKerbaField* field, const std::string
       double d = 0;
       const bool integer = value.get_int64().get(n) == simdjson::SUCCESS;
       if (integer) d = static_cast<double>(n);
-      else if (value.get_double().get(d) != simdjson::SUCCESS &&
-               !(IsJsonNumber(JsonNumberText(value)) && JsonNumberToDouble(JsonNumberText(value), d)))
-        Usage("--values: " + JsonErrorText(simdjson::NUMBER_ERROR));
+      else if (!JsonDouble(value, d)) Usage("--values: " + JsonErrorText(simdjson::NUMBER_ERROR));
       // A date or time outside the calendar is dumped as its native number.
       if (IsDateKind(field)) return DateValue(field->Kind, d);
       return integer ? TVariant(static_cast<long long>(n)) : TVariant(d);

@@ -26,18 +26,41 @@ std::string JsonErrorText(simdjson::error_code code);
 // space after it. Valid while the input lives.
 std::string_view JsonNumberText(TJsonValue& value);
 
-// A text with the padding the parser reads past its end. A byte order mark
-// at the start is dropped.
+// The double of a number value. The parser refuses numbers beyond the
+// doubles, which the dump writes for infinities (1e999): those are read here.
+// False when the value is no well-formed number.
+bool JsonDouble(TJsonValue& value, double& result);
+
+// A whole input with the padding the parser reads past its end. A byte order
+// mark at the start is dropped. The text lives in one mapping of its own,
+// backed by large pages where the system offers them: a million records read
+// in place touch a few hundred pages instead of tens of thousands.
 class TJsonInput {
  public:
+  // A copy of text.
   explicit TJsonInput(std::string_view text);
-  const char* Data() const { return text_.data(); }
-  size_t Size() const { return text_.size(); }
+  // The contents of the file at path; throws TToolError naming it when it
+  // cannot be read.
+  static TJsonInput FromFile(const std::string& path);
+  ~TJsonInput();
+  TJsonInput(TJsonInput&& other) noexcept;
+  TJsonInput& operator=(TJsonInput&&) = delete;
+  TJsonInput(const TJsonInput&) = delete;
+  TJsonInput& operator=(const TJsonInput&) = delete;
+
+  const char* Data() const { return data_ + start_; }
+  size_t Size() const { return size_ - start_; }
   // Bytes that may be read from offset on: the rest of the text and the padding.
-  size_t Capacity(size_t offset) const { return text_.size() + simdjson::SIMDJSON_PADDING - offset; }
+  size_t Capacity(size_t offset) const { return Size() + simdjson::SIMDJSON_PADDING - offset; }
 
  private:
-  simdjson::padded_string text_;
+  explicit TJsonInput(size_t size);
+  void DropByteOrderMark();
+
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t mapped_ = 0;
+  size_t start_ = 0;
 };
 
 // Starts reading the document at [offset, offset + length) of input.

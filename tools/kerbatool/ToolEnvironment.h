@@ -25,6 +25,10 @@ struct TToolEnvironment {
   bool StdinIsTerminal = false;
   // Shows prompt and reads one line without echo (UTF-8); false at end of input.
   std::function<bool(const std::string& prompt, std::string& secret)> ReadSecret;
+  // Whether the process ends right after the command: a command may then
+  // leave a large table in memory for the system to take back at once, rather
+  // than free its records one by one (a tenth of a large create).
+  bool ProcessEndsAfterCommand = false;
 };
 
 // Runs one command line (without the program name); returns the exit status:

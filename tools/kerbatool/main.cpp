@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
   };
   env.StdinIsTerminal = isatty(STDIN_FILENO) != 0;
   env.ReadSecret = kerba::ReadTerminalPassword;
+#if !defined(__SANITIZE_ADDRESS__)
+  // Under the address sanitizer its leak check would take the memory left to
+  // the system for a leak.
+  env.ProcessEndsAfterCommand = true;
+#endif
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int status = kerba::tool::RunKerbaTool(args, env);
   std::cout.flush();
