@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTable.h"
 #include "dataset/KerbaDataset.h"
 #include "framework/DB.h"
 #include "storage/KerbaValueText.h"
@@ -27,36 +28,14 @@
 namespace {
 
 using namespace kerba;
+using kerba::bench::EmptyImage;
+using kerba::bench::TBenchDataset;
 
 constexpr int kRecords = 1000000;
 constexpr int kSearches = 10000;
 
 // Name String(40), Code SmallStr(9), Qty Integer, Price Double, Born Date.
 const char* const kFields[] = {"XXX.Name s40", "XXX.Code 9", "XXX.Qty i", "XXX.Price f", "XXX.Born d"};
-
-template <typename T>
-void PutValue(std::string& bytes, T value) {
-  char raw[sizeof value];
-  std::memcpy(raw, &value, sizeof value);
-  bytes.append(raw, sizeof value);
-}
-
-std::vector<uint8_t> EmptyImage() {
-  std::string section;
-  for (const char* entry : kFields) {
-    section += entry;
-    section += '\x12';
-  }
-  section += '\x14';
-  std::string image;
-  PutValue<int32_t>(image, static_cast<int32_t>(17 + section.size()));
-  image += 'S';
-  PutValue<int32_t>(image, 0);
-  PutValue<int32_t>(image, static_cast<int32_t>(std::size(kFields)));
-  PutValue<int32_t>(image, static_cast<int32_t>(section.size()));
-  image += section;
-  return std::vector<uint8_t>(image.begin(), image.end());
-}
 
 // Random names of 6 to 14 letters, the same every run.
 std::vector<std::string> MakeNames(int count) {
@@ -81,7 +60,7 @@ const std::vector<uint8_t>& TableImage() {
   static const std::vector<uint8_t> image = [] {
     TKerbaCursor store;
     std::string message;
-    store.ReadTable(EmptyImage(), message);
+    store.ReadTable(EmptyImage(kFields), message);
     uint8_t* data = AllocateRecordData(store.RecordSize());
     for (int i = 0; i < kRecords; ++i) {
       FreeOwnedValues(store.Fields(), data);
@@ -102,26 +81,6 @@ const std::vector<uint8_t>& TableImage() {
   }();
   return image;
 }
-
-// Opens the image it is given from a memory stream, as the table component's
-// stream load mode does.
-class TBenchDataset : public TKerbaDataset {
- public:
-  explicit TBenchDataset(const std::vector<uint8_t>& image) : image_(image) {}
-  ~TBenchDataset() override {
-    Destroying();
-    Close();
-  }
-
- protected:
-  void InternalLoad() override {
-    LoadFromStream(std::make_unique<TMemoryStream>(image_));
-  }
-  void InternalSave() override {}
-
- private:
-  const std::vector<uint8_t>& image_;
-};
 
 void BM_Open(benchmark::State& state) {
   const std::vector<uint8_t>& image = TableImage();
@@ -209,7 +168,7 @@ void BM_FindKeyInView(benchmark::State& state) {
 }
 
 void BM_AppendAndPost(benchmark::State& state) {
-  static const std::vector<uint8_t> empty = EmptyImage();
+  static const std::vector<uint8_t> empty = EmptyImage(kFields);
   const std::vector<std::string>& names = Names();
   for (auto _ : state) {
     state.PauseTiming();

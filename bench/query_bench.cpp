@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTable.h"
 #include "dataset/KerbaDataset.h"
 #include "framework/DB.h"
 #include "query/KerbaMask.h"
@@ -36,6 +37,8 @@
 namespace {
 
 using namespace kerba;
+using kerba::bench::EmptyImage;
+using kerba::bench::TBenchDataset;
 
 constexpr int kRecords = 1000000;
 constexpr int kSearches = 10000;
@@ -78,35 +81,11 @@ const std::vector<TRow>& Rows() {
   return rows;
 }
 
-template <typename T>
-void PutValue(std::string& bytes, T value) {
-  char raw[sizeof value];
-  std::memcpy(raw, &value, sizeof value);
-  bytes.append(raw, sizeof value);
-}
-
-std::vector<uint8_t> EmptyImage() {
-  std::string section;
-  for (const char* entry : kFields) {
-    section += entry;
-    section += '\x12';
-  }
-  section += '\x14';
-  std::string image;
-  PutValue<int32_t>(image, static_cast<int32_t>(17 + section.size()));
-  image += 'S';
-  PutValue<int32_t>(image, 0);
-  PutValue<int32_t>(image, static_cast<int32_t>(std::size(kFields)));
-  PutValue<int32_t>(image, static_cast<int32_t>(section.size()));
-  image += section;
-  return std::vector<uint8_t>(image.begin(), image.end());
-}
-
 const std::vector<uint8_t>& TableImage() {
   static const std::vector<uint8_t> image = [] {
     TKerbaCursor store;
     std::string message;
-    store.ReadTable(EmptyImage(), message);
+    store.ReadTable(EmptyImage(kFields), message);
     uint8_t* data = AllocateRecordData(store.RecordSize());
     for (const TRow& row : Rows()) {
       FreeOwnedValues(store.Fields(), data);
@@ -126,19 +105,6 @@ const std::vector<uint8_t>& TableImage() {
   return image;
 }
 
-class TBenchDataset : public TKerbaDataset {
- public:
-  TBenchDataset() = default;
-  ~TBenchDataset() override {
-    Destroying();
-    Close();
-  }
-
- protected:
-  void InternalLoad() override { LoadFromStream(std::make_unique<TMemoryStream>(TableImage())); }
-  void InternalSave() override {}
-};
-
 // ---- Filters ----
 
 const char* const kLike = "Title LIKE '%ab%'";
@@ -146,7 +112,7 @@ const char* const kRange = "Year >= 1990 and Year < 2000";
 const char* const kBoth = "Title LIKE '%ab%' and Year >= 1990 and Year < 2000";
 
 void BM_Filter(benchmark::State& state, const char* filter) {
-  TBenchDataset ds;
+  TBenchDataset ds(TableImage());
   ds.Open();
   ds.SetFiltered(true);
   int count = 0;
@@ -211,7 +177,7 @@ BENCHMARK_CAPTURE(BM_Sqlite, both, "title LIKE '%ab%' AND year >= 1990 AND year 
 
 // Searches for the values of records picked at random, round after round.
 void BM_LocateExact(benchmark::State& state, const char* field) {
-  TBenchDataset ds;
+  TBenchDataset ds(TableImage());
   ds.SetIndexFieldNames(field);
   ds.Open();
   std::mt19937 random(77);
@@ -242,7 +208,7 @@ BENCHMARK_CAPTURE(BM_LocateExact, string, "Title")->Unit(benchmark::kMicrosecond
 
 // A key no record holds: the scan examines every record of the view.
 void BM_LocateCaseInsensitive(benchmark::State& state) {
-  TBenchDataset ds;
+  TBenchDataset ds(TableImage());
   ds.Open();
   for (auto _ : state) benchmark::DoNotOptimize(ds.Locate("Title", "NO SUCH TITLE AT ALL", {loCaseInsensitive}));
   state.SetItemsProcessed(state.iterations() * kRecords);

@@ -27,13 +27,13 @@ void TKerbaDataset::SetFilterText(const std::string& text) {
       DatabaseError(e.Message);
     }
   }
+  // A pending edit is posted before the filter changes, so that a post that
+  // fails leaves the previous filter in force.
+  if (Active()) CheckBrowseMode();
   DiscardConditions();
   conditions_ = std::move(parsed);
   TDataSet::SetFilterText(text);
-  if (Active()) {
-    CheckBrowseMode();
-    RebuildView(false);
-  }
+  if (Active()) RebuildView(false);
 }
 
 void TKerbaDataset::SetFiltered(bool value) {

@@ -222,6 +222,9 @@ TEST_F(SearchTest, LookupReturnsValuesWithoutMoving) {
   EXPECT_EQ(both[1].AsInteger(), 100);
   EXPECT_TRUE(ds.Lookup("Name", "Jones", "Qty").IsNull());
   EXPECT_TRUE(ds.Lookup("Name", "smITh", "Qty").IsNull());  // always exact
+  // A failure while the found record is read leaves the calculation state too.
+  EXPECT_EQ(ErrorOf([&] { ds.Lookup("Name", "Brown", "Missing"); }), "Field 'Missing' not found");
+  EXPECT_EQ(ds.State(), dsBrowse);
   EXPECT_EQ(events, "");
   EXPECT_EQ(NameOf(ds), "smith");
   EXPECT_EQ(ds.FieldByName("Twice")->AsInteger(), 40);
