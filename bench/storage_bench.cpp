@@ -29,6 +29,7 @@
 #include "components/KerbaSession.h"
 #include "platform/Files.h"
 #include "platform/ImageBuffer.h"
+#include "platform/LargePages.h"
 #include "storage/ByteBuffer.h"
 #include "storage/KerbaCursor.h"
 #include "storage/Sapphire.h"
@@ -259,7 +260,10 @@ BENCHMARK(BM_SapphireDecrypt);
 // program that reads a table once does; with 0 the allocator hands the same
 // warm pages out again, which shows the cost of the code alone.
 void ReturnFreedMemory(const benchmark::State& state) {
-  if (state.range(0) != 0) malloc_trim(0);
+  if (state.range(0) != 0) {
+    malloc_trim(0);
+    kerba::ReleaseKeptLargeBlocks();
+  }
 }
 
 // Reads run once warm and once on fresh memory, timed by the clock on the
