@@ -13,7 +13,7 @@
 #               under /usr/bin/time -v, for the wall time and the peak memory.
 # It prints the median of the rounds, the ratio conversion : floor, and the
 # peak memory (max RSS) against the old table's size, with the targets:
-# conversion at most 2x the floor, peak memory at most 2.5x the old table.
+# conversion at most 1.3x the floor, peak memory at most 1.25x the old table.
 # The data lives in one folder on the disk that is timed, removed at the end.
 # The targets are meant for the default size: on a few hundred records the
 # process start and the fixed memory of the program outweigh the data.
@@ -188,8 +188,8 @@ echo "== results ($records records, old table $(mib "$table_bytes"), median of $
 printf '   conversion time      %8.3f s\n' "$convert_med"
 printf '   I/O floor            %8.3f s   (table copy + picture files)\n' "$floor_med"
 verdict=met
-awk -v r="$time_ratio" 'BEGIN { exit !(r > 2.0) }' && { verdict=MISSED; missed=1; }
-printf '   time ratio           %8s x   (target at most 2x: %s)\n' "$time_ratio" "$verdict"
+awk -v r="$time_ratio" 'BEGIN { exit !(r > 1.3) }' && { verdict=MISSED; missed=1; }
+printf '   time ratio           %8s x   (target at most 1.3x: %s)\n' "$time_ratio" "$verdict"
 tight_med=$(median "${tight_times[@]}")
 printf '   tighter floor        %8.3f s   (table read + picture files; ratio %s x, for information)\n' \
   "$tight_med" "$(ratio "$convert_med" "$tight_med")"
@@ -198,9 +198,9 @@ if ((${#rss_kib[@]})); then
   rss_bytes=$(awk -v k="$rss_med" 'BEGIN { printf "%.0f", k * 1024 }')
   memory_ratio=$(ratio "$rss_bytes" "$table_bytes")
   verdict=met
-  awk -v r="$memory_ratio" 'BEGIN { exit !(r > 2.5) }' && { verdict=MISSED; missed=1; }
+  awk -v r="$memory_ratio" 'BEGIN { exit !(r > 1.25) }' && { verdict=MISSED; missed=1; }
   printf '   peak memory          %12s\n' "$(mib "$rss_bytes")"
-  printf '   memory / old table   %8s x   (target at most 2.5x: %s)\n' "$memory_ratio" "$verdict"
+  printf '   memory / old table   %8s x   (target at most 1.25x: %s)\n' "$memory_ratio" "$verdict"
 else
   echo "   peak memory          not measured (install the Debian package \"time\")"
 fi

@@ -8,7 +8,12 @@
 //       beside a copy of the same bytes into fresh memory
 //
 // The images are built by hand in the table file format, so the reader is
-// measured on its own; the writer writes the store the reader filled.
+// measured on its own; the writer writes the store the reader filled. A read
+// is measured twice: from bytes the caller keeps (the store copies what it
+// keeps), and from an image handed to the store, as a table file is read
+// (image:1; the file's bytes are put into the image before the clock runs,
+// as reading the file is I/O). A write goes to a sink that drops the bytes
+// (the writer's own work) and to a file, through its temporary file.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -16,18 +21,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "components/KerbaSession.h"
+#include "platform/Files.h"
+#include "platform/ImageBuffer.h"
+#include "platform/LargePages.h"
 #include "storage/ByteBuffer.h"
 #include "storage/KerbaCursor.h"
 #include "storage/Sapphire.h"
 
 namespace {
 
-using kerba::TKerbaByteBuffer;
 using kerba::TKerbaCursor;
 
 constexpr size_t kCipherBytes = 1 << 20;
@@ -252,13 +260,20 @@ BENCHMARK(BM_SapphireDecrypt);
 // program that reads a table once does; with 0 the allocator hands the same
 // warm pages out again, which shows the cost of the code alone.
 void ReturnFreedMemory(const benchmark::State& state) {
-  if (state.range(0) != 0) malloc_trim(0);
+  if (state.range(0) != 0) {
+    malloc_trim(0);
+    kerba::ReleaseKeptLargeBlocks();
+  }
 }
 
 // Reads run once warm and once on fresh memory, timed by the clock on the
 // wall: first touches of memory are paid partly outside the process.
 void ReadArguments(benchmark::internal::Benchmark* b) {
-  b->ArgName("fresh_memory")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->ArgNames({"fresh_memory", "image"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void WriteArguments(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"fresh_memory", "file"})->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 // An image buffer or a copy as large as these always comes fresh from the
@@ -268,12 +283,20 @@ void FreshArguments(benchmark::internal::Benchmark* b) {
 }
 
 // Reads the image into a fresh store per iteration; destroying the store is
-// not timed.
+// not timed. With image:1 the store is handed an image of its own.
 void ReadTableBenchmark(benchmark::State& state, const std::vector<uint8_t>& image, int records) {
+  const bool handOver = state.range(1) != 0;
   for (auto _ : state) {
+    kerba::TSharedImage own;
+    if (handOver) {
+      state.PauseTiming();
+      own = kerba::CopyImage(image.data(), image.size());
+      state.ResumeTiming();
+    }
     auto store = std::make_unique<TKerbaCursor>();
     std::string message;
-    if (!store->ReadTable(image, message) || store->RecordCount() != records) {
+    const bool read = handOver ? store->ReadTable(std::move(own), message) : store->ReadTable(image, message);
+    if (!read || store->RecordCount() != records) {
       state.SkipWithError(("read failed: " + message).c_str());
       break;
     }
@@ -286,7 +309,19 @@ void ReadTableBenchmark(benchmark::State& state, const std::vector<uint8_t>& ima
   SetRates(state, records, static_cast<int64_t>(image.size()));
 }
 
-// Writes the store into a fresh buffer per iteration, as a save does.
+// Drops what it is given: the writer's own work, without a file.
+class TNullSink final : public kerba::TKerbaImageSink {
+ public:
+  void Put(const void* data, size_t size) override {
+    benchmark::DoNotOptimize(data);
+    size_ += size;
+  }
+  void PutAt(uint64_t, const void*, size_t) override {}
+  uint64_t size_ = 0;
+};
+
+// Writes the store per iteration, to a sink that drops the bytes (file:0) or
+// to a file through its temporary file, as a save does (file:1).
 void WriteTableBenchmark(benchmark::State& state, const std::vector<uint8_t>& image, int records) {
   TKerbaCursor store;
   std::string message;
@@ -294,15 +329,25 @@ void WriteTableBenchmark(benchmark::State& state, const std::vector<uint8_t>& im
     state.SkipWithError(("read failed: " + message).c_str());
     return;
   }
+  const bool toFile = state.range(1) != 0;
+  char folder[] = "/tmp/kerba-bench-XXXXXX";
+  const std::string path = toFile && mkdtemp(folder) ? std::string(folder) + "/table.d" : std::string();
   int64_t length = 0;
   for (auto _ : state) {
-    auto buffer = std::make_unique<TKerbaByteBuffer>();
-    length = store.WriteTable(*buffer);
-    benchmark::DoNotOptimize(buffer->Data());
+    if (toFile) {
+      store.WriteFile(path, 0, false, "");
+      length = static_cast<int64_t>(std::filesystem::file_size(path));
+    } else {
+      TNullSink sink;
+      length = store.WriteTable(sink);
+    }
     state.PauseTiming();
-    buffer.reset();
     ReturnFreedMemory(state);
     state.ResumeTiming();
+  }
+  if (toFile) {
+    std::remove(path.c_str());
+    std::remove(folder);
   }
   if (length != static_cast<int64_t>(image.size())) state.SkipWithError("the image written differs in length");
   SetRates(state, records, length);
@@ -316,7 +361,7 @@ BENCHMARK(BM_ReadSmallFields)->Apply(ReadArguments);
 void BM_WriteSmallFields(benchmark::State& state) {
   WriteTableBenchmark(state, SmallFieldsImage(), kSmallRecords);
 }
-BENCHMARK(BM_WriteSmallFields)->Apply(FreshArguments);
+BENCHMARK(BM_WriteSmallFields)->Apply(WriteArguments);
 
 void BM_ReadBlobs(benchmark::State& state) { ReadTableBenchmark(state, BlobImage(), kBlobRecords); }
 BENCHMARK(BM_ReadBlobs)->Apply(ReadArguments);
@@ -359,10 +404,10 @@ void BM_FreshCopyBlobsPerRecord(benchmark::State& state) {
   }
   SetRates(state, kBlobRecords, static_cast<int64_t>(image.size()));
 }
-BENCHMARK(BM_FreshCopyBlobsPerRecord)->Apply(ReadArguments);
+BENCHMARK(BM_FreshCopyBlobsPerRecord)->ArgName("fresh_memory")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteBlobs(benchmark::State& state) { WriteTableBenchmark(state, BlobImage(), kBlobRecords); }
-BENCHMARK(BM_WriteBlobs)->Apply(FreshArguments);
+BENCHMARK(BM_WriteBlobs)->Apply(WriteArguments);
 
 }  // namespace
 

@@ -264,9 +264,8 @@ constexpr size_t kWriterBuffer = size_t{1} << 16;
 // Syncs the folder of path, so that a rename in it survives a power cut. File
 // systems that cannot sync a folder (EINVAL) keep their renames anyway.
 void SyncFolder(const std::string& path) {
-  std::string folder = ExtractFilePath(path);
-  if (folder.empty()) folder = ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string folder = ExtractFilePath(path);
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   if (SysSync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) {
     const int saved = errno;

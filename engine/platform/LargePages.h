@@ -29,8 +29,11 @@ constexpr bool kSanitizedBuild = false;
 // The size of one large page, the granularity large blocks are rounded to.
 constexpr size_t kLargePageSize = size_t{2} << 20;
 
-// A block of memory owned by this object and returned to the system when it
-// is destroyed. Its bytes are zero when it is made (fresh pages of the system).
+// A block of memory owned by this object. Its contents are undefined when it
+// is made. A destroyed block is kept for the next one of about its size, up to
+// a few hundred megabytes in all, so that a program that reads table after
+// table reuses memory it has already touched, as the heap would; the rest
+// goes back to the system.
 class TLargeBlock {
  public:
   TLargeBlock() = default;
@@ -49,10 +52,14 @@ class TLargeBlock {
 
  private:
   void Release();
+  bool TakeKept(size_t size);
 
   uint8_t* data_ = nullptr;
   size_t size_ = 0;      // what the caller may use
   size_t mapped_ = 0;    // what was taken from the system
 };
+
+// Returns every kept block to the system (a benchmark that wants fresh memory).
+void ReleaseKeptLargeBlocks();
 
 }  // namespace kerba

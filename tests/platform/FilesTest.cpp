@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -67,6 +68,42 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeOrLeavesTheOldFile) {
   } catch (const EInOutError& e) {
     EXPECT_NE(e.Message.find("Cannot open file"), std::string::npos);
   }
+}
+
+// Whatever is not a regular file of a sensible size is refused at once: no
+// endless read of a device, no wait for a pipe's writer, no image of a folder.
+TEST_F(FilesTest, ImagesAreReadOnlyFromRegularFilesOfBoundedSize) {
+  const std::string fifo = root_ + "/pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = root_ + "/huge.d";
+  {
+    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t{3} << 30), 0);  // sparse: takes no room
+    ::close(fd);
+  }
+  struct TCase {
+    std::string path;
+    std::string reason;
+  };
+  for (const TCase& c : {TCase{"/dev/zero", "Not a regular file"}, TCase{fifo, "Not a regular file"},
+                         TCase{root_, "Is a directory"}, TCase{huge, "File too large"},
+                         TCase{root_ + "/missing", "No such file"}}) {
+    try {
+      ReadFileImage(c.path, 0x7FFFFFFF);
+      ADD_FAILURE() << c.path;
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.Message.rfind("Cannot open file \"", 0), 0u) << e.Message;
+      EXPECT_NE(e.Message.find(c.reason), std::string::npos) << e.Message;
+    }
+  }
+  // A whole-file read of a device ends at its limit.
+  EXPECT_THROW(ReadWholeFile("/dev/zero", 1 << 20), EInOutError);
+
+  const std::string table = root_ + "/t.d";
+  WriteFileAtomic(table, "image", 5);
+  const TSharedImage image = ReadFileImage(table, 100);
+  EXPECT_EQ(std::string(image->Data(), image->Data() + image->Size()), "image");
 }
 
 TEST(Guid, BracedUpperCaseAndFresh) {
