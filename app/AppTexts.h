@@ -4,6 +4,7 @@
 // field values) are code page 1251 and are converted where they meet these.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,22 @@ inline std::string FillIn(std::string_view text, std::string_view placeholder, s
   std::string filled(text.substr(0, at));
   filled += value;
   filled += text.substr(at + placeholder.size());
+  return filled;
+}
+
+// The text with "%1" to "%9" replaced by the values in turn, in one pass, so
+// that a value (a path, a RegN) holding "%2" stays as it is.
+inline std::string Fill(std::string_view text, std::initializer_list<std::string_view> values) {
+  std::string filled;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t index = i + 1 < text.size() ? static_cast<size_t>(text[i + 1] - '1') : values.size();
+    if (text[i] == '%' && index < values.size()) {
+      filled += values.begin()[index];
+      ++i;
+    } else {
+      filled += text[i];
+    }
+  }
   return filled;
 }
 
@@ -47,8 +64,39 @@ inline constexpr char kBadToFolder[] = "Неверно указан катало
 inline constexpr char kTargetNotEmpty[] = "Конечный файл delmo3table.d не должен содержать записей.";
 inline constexpr char kWorkDone[] = "Работа завершена.";
 
+// An image folder whose path the new table cannot hold: the records would
+// name files that do not exist.
+inline constexpr char kImgFolderNotCp1251[] =
+    "Путь каталога для сохранения изображений содержит знак \"%1\", которого нет в кодировке "
+    "таблицы delmo3table.d (Windows-1251): пути к файлам изображений нельзя сохранить в таблице.\n"
+    "Выберите другой каталог.";
+inline constexpr char kImgFolderTooLong[] =
+    "Путь каталога для сохранения изображений слишком длинный: путь к файлу изображения займёт до %1 "
+    "знаков, а поле %2 таблицы delmo3table.d вмещает %3.\nВыберите каталог с более коротким путём.";
+
 // Log lines.
 inline constexpr char kCatalogueCopied[] = "Каталог скопирован.";
+// Before the error box of a run that stopped on a record.
+inline constexpr char kRecordFailed[] = "Ошибка в записи %1 (RegN \"%2\"), конвертация прервана.";
+inline constexpr char kRecordFailedNoRegN[] = "Ошибка в записи %1, конвертация прервана.";
+inline constexpr char kRunStopped[] = "Конвертация остановлена.";
+inline constexpr char kStoppedImages[] = "Записано файлов изображений: %1, в каталог %2.";
+inline constexpr char kStoppedTableUntouched[] = "Файл delmo3table.d не изменён.";
+inline constexpr char kListKept[] = "Список \"%1\" не скопирован: файл %2 уже есть и оставлен прежним.";
+
+// Stopping a run with Escape.
+inline constexpr char kStopCaption[] = "Подтверждение";
+inline constexpr char kStopQuestion[] = "Остановить конвертацию?";
+
+// Progress of a run.
+inline constexpr char kProgressReadOld[] = "Чтение delmo2table.d: %1%";
+inline constexpr char kProgressReadNew[] = "Чтение delmo3table.d: %1%";
+inline constexpr char kProgressCopy[] = "Скопировано записей: %1 из %2";
+inline constexpr char kProgressWrite[] = "Запись delmo3table.d: %1%";
+
+// Buttons of a question.
+inline constexpr char kYes[] = "Да";
+inline constexpr char kNo[] = "Нет";
 
 // Folder-browse dialog titles.
 inline constexpr char kBrowseDefaultTitle[] = "Выберите каталог";
@@ -60,7 +108,7 @@ inline constexpr char kBrowseToTitle[] = "Выберите каталог про
 inline constexpr char kReplaceCaption[] = "Подтверждение замены файла";
 inline constexpr char kReplaceQuestion[] = "Папка уже содержит файл \"%1\".\nЗаменить существующий файл?";
 inline constexpr char kListNotReplaced[] = "Файл \"%1\" уже существует и не заменён.";
-inline constexpr char kListNotCopied[] = "Список \"%1\" не скопирован: %2";
+inline constexpr char kListNotCopied[] = "Список \"%1\" не скопирован (файл %2, каталог %3): %4";
 
 // The password prompt of a protected table.
 inline constexpr char kPasswordCaption[] = "Login password";

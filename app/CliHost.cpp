@@ -1,20 +1,38 @@
 #include "CliHost.h"
 
+#include <algorithm>
+
 #include "AppTexts.h"
+#include "ProgressText.h"
 #include "platform/TerminalPrompt.h"
 
 namespace kavri {
+namespace {
 
-TCliHost::TCliHost(std::FILE* out, std::FILE* err, bool replaceLists, std::optional<std::string> password)
-    : out_(out), err_(err), replaceLists_(replaceLists), password_(std::move(password)) {}
+// The engine's message between two password attempts.
+constexpr char kTryAgain[] = "Password is invalid. Try again";
+constexpr char kWrongCommandLinePassword[] = "The password given with --password is wrong.";
+// The progress line is redrawn at most this often, and at every change of step.
+constexpr std::chrono::milliseconds kProgressInterval(100);
+constexpr int kBarWidth = 20;
+
+}  // namespace
+
+TCliHost::TCliHost(std::FILE* out, std::FILE* err, bool replaceLists, std::optional<std::string> password,
+                   bool progressLine)
+    : out_(out), err_(err), replaceLists_(replaceLists), password_(std::move(password)), progressLine_(progressLine) {}
 
 void TCliHost::AppendLog(const std::string& line) {
+  ClearProgressLine();
   std::fprintf(out_, "%s\n", line.c_str());
   std::fflush(out_);
 }
 
-void TCliHost::ShowMessage(TMessageKind, const std::string& text) {
-  std::fprintf(err_, "%s\n", text.c_str());
+void TCliHost::ShowMessage(TMessageKind kind, const std::string& text) {
+  ClearProgressLine();
+  // There is no second try for a password given on the command line.
+  const bool wrongGivenPassword = kind == TMessageKind::mkPlain && commandLinePasswordGiven_ && text == kTryAgain;
+  std::fprintf(err_, "%s\n", wrongGivenPassword ? kWrongCommandLinePassword : text.c_str());
   std::fflush(err_);
 }
 
@@ -26,11 +44,43 @@ bool TCliHost::AskReplaceFile(const std::string& path) {
 
 bool TCliHost::AskPassword(const std::string&, std::string& password) {
   if (password_) {
+    if (commandLinePasswordGiven_) return false;  // a wrong one ends the search
+    commandLinePasswordGiven_ = true;
     password = *password_;
-    password_ = std::string();  // given once: a wrong one ends the search
     return !password.empty();
   }
+  ClearProgressLine();
   return kerba::ReadTerminalPassword(std::string(texts::kPasswordPrompt) + " ", password);
+}
+
+bool TCliHost::Progress(TProgressStage stage, int64_t done, int64_t total) {
+  if (!progressLine_) return true;
+  std::string text = ProgressText(stage, done, total);
+  if (text == lastProgress_) return true;
+  const auto now = std::chrono::steady_clock::now();
+  const bool stepChanged = lastProgress_.empty() || text.compare(0, text.find(':'), lastProgress_, 0,
+                                                                 lastProgress_.find(':')) != 0;
+  if (!stepChanged && done != total && now - lastProgressTime_ < kProgressInterval) return true;
+  lastProgress_ = text;
+  lastProgressTime_ = now;
+  const int64_t filled = total > 0 ? std::clamp<int64_t>(done * kBarWidth / total, 0, kBarWidth) : 0;
+  std::string bar = " [" + std::string(static_cast<size_t>(filled), '#') +
+                    std::string(static_cast<size_t>(kBarWidth - filled), ' ') + "]";
+  // Back to the line's start, the text, and the rest of the line cleared.
+  std::fprintf(err_, "\r%s%s\033[K", text.c_str(), bar.c_str());
+  std::fflush(err_);
+  progressShown_ = true;
+  return true;
+}
+
+void TCliHost::EndProgress() { ClearProgressLine(); }
+
+void TCliHost::ClearProgressLine() {
+  if (!progressShown_) return;
+  std::fputs("\r\033[K", err_);
+  std::fflush(err_);
+  progressShown_ = false;
+  lastProgress_.clear();  // the next step is drawn at once
 }
 
 }  // namespace kavri

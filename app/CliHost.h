@@ -1,7 +1,9 @@
 // The conversion run's host on the command line: the log to standard output
-// line by line as it is written, messages to standard error.
+// line by line as it is written, messages to standard error, and the progress
+// as one updating line on standard error when that is a terminal.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -14,8 +16,9 @@ class TCliHost : public TConversionHost {
  public:
   // password: given on the command line; it is offered once, and a wrong one
   // is not asked for again. Without it the terminal is asked when standard
-  // input is one.
-  TCliHost(std::FILE* out, std::FILE* err, bool replaceLists, std::optional<std::string> password);
+  // input is one. progressLine: err is a terminal that shows the progress.
+  TCliHost(std::FILE* out, std::FILE* err, bool replaceLists, std::optional<std::string> password,
+           bool progressLine = false);
 
   void ClearLog() override {}
   void AppendLog(const std::string& line) override;
@@ -25,12 +28,22 @@ class TCliHost : public TConversionHost {
   void ResetInputs() override {}
   bool AskReplaceFile(const std::string& path) override;
   bool AskPassword(const std::string& tableName, std::string& password) override;
+  // The command line has no way to ask for a stop: it always goes on.
+  bool Progress(TProgressStage stage, int64_t done, int64_t total) override;
+  void EndProgress() override;
 
  private:
+  void ClearProgressLine();
+
   std::FILE* out_;
   std::FILE* err_;
   bool replaceLists_;
   std::optional<std::string> password_;
+  bool commandLinePasswordGiven_ = false;
+  bool progressLine_;
+  bool progressShown_ = false;
+  std::string lastProgress_;
+  std::chrono::steady_clock::time_point lastProgressTime_;
 };
 
 }  // namespace kavri

@@ -1,6 +1,9 @@
 #include "CliOptions.h"
 
+#include <CLI/CLI.hpp>
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace kavri {
 namespace {
@@ -26,57 +29,75 @@ bool ParseLists(std::string_view text, TConversionInputs& inputs, std::string& e
   return true;
 }
 
+// CLI11 names the option first in its message for a missing value
+// ("--from: 1 required TEXT missing").
+std::string OptionNamed(const CLI::ArgumentMismatch& e) {
+  const std::string message = e.what();
+  return message.substr(0, message.find(':'));
+}
+
 }  // namespace
 
 bool ParseCliOptions(int argc, const char* const* argv, TCliOptions& options, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    std::string_view name = arg;
-    std::optional<std::string> inlineValue;
-    if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
-      inlineValue = std::string(arg.substr(eq + 1));
-    }
-    if (name == "--help" || name == "-h") {
-      options.Help = true;
-      continue;
-    }
-    if (name == "--replace-lists") {
-      options.ReplaceLists = true;
-      continue;
-    }
-    std::string* target = nullptr;
-    if (name == "--from") target = &options.Inputs.PathFrom;
-    if (name == "--images") target = &options.Inputs.PathImg;
-    if (name == "--to") target = &options.Inputs.PathTo;
-    const bool takesValue = target != nullptr || name == "--lists" || name == "--password";
-    if (!takesValue) {
-      error = "unknown option " + std::string(arg);
-      return false;
-    }
-    std::string value;
-    if (inlineValue) {
-      value = *inlineValue;
-    } else if (i + 1 < argc) {
-      value = argv[++i];
+  CLI::App app("Kavri 2.x -> 3.x catalogue converter", "delmoconv2xto3x-cli");
+  // Our own help text and our own messages for what the parser refuses.
+  app.set_help_flag();
+  app.allow_extras();
+  std::string lists;
+  std::string password;
+  app.add_flag("-h,--help", options.Help);
+  app.add_flag("--replace-lists", options.ReplaceLists);
+  const auto last = CLI::MultiOptionPolicy::TakeLast;
+  app.add_option("--from", options.Inputs.PathFrom)->multi_option_policy(last);
+  app.add_option("--images", options.Inputs.PathImg)->multi_option_policy(last);
+  app.add_option("--to", options.Inputs.PathTo)->multi_option_policy(last);
+  CLI::Option* listsOption = app.add_option("--lists", lists)->multi_option_policy(last);
+  CLI::Option* passwordOption = app.add_option("--password", password)->multi_option_policy(last);
+  // "--lists=" gives the option an empty value, which CLI11 takes for none;
+  // an empty argument after the option is a value to it.
+  std::vector<std::string> args;
+  for (int i = argc - 1; i >= 1; --i) {
+    const std::string_view arg = argv[i];
+    if (arg.size() > 3 && arg.rfind("--", 0) == 0 && arg.back() == '=' && arg.find('=') == arg.size() - 1) {
+      args.emplace_back();
+      args.emplace_back(arg.substr(0, arg.size() - 1));
     } else {
-      error = "option " + std::string(name) + " needs a value";
-      return false;
-    }
-    if (target != nullptr) {
-      *target = value;
-    } else if (name == "--password") {
-      options.Password = value;
-    } else if (!ParseLists(value, options.Inputs, error)) {
-      return false;
+      args.emplace_back(arg);
     }
   }
+  try {
+    app.parse(args);
+  } catch (const CLI::ArgumentMismatch& e) {
+    error = "option " + OptionNamed(e) + " needs a value";
+    return false;
+  } catch (const CLI::ParseError& e) {
+    error = e.what();
+    return false;
+  }
+  if (!app.remaining().empty()) {
+    error = "unknown option " + app.remaining().front();
+    return false;
+  }
+  if (passwordOption->count() > 0) options.Password = password;
+  if (listsOption->count() > 0 && !ParseLists(lists, options.Inputs, error)) return false;
   return true;
 }
 
-std::string CliUsage() {
+std::string AbsoluteFolder(const std::string& folder) {
+  const std::filesystem::path path(folder);
+  if (folder.empty() || path.is_absolute()) return folder;
+  std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+  if (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  return absolute;
+}
+
+std::string CliUsageLine() {
   return "Usage: delmoconv2xto3x-cli --from DIR --images DIR --to DIR [--lists from,forma,kol]\n"
-         "                           [--password PW] [--replace-lists] [--help]\n"
+         "                           [--password PW] [--replace-lists] [--help]\n";
+}
+
+std::string CliUsage() {
+  return CliUsageLine() +
          "\n"
          "Moves the catalogue of a Kavri 2.x installation into the empty catalogue of a\n"
          "Kavri 3.x installation, writes the pictures as JPEG files and copies the lists.\n"

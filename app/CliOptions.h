@@ -20,7 +20,12 @@ struct TCliOptions {
 // unknown list name; a missing folder is left empty for the run's own check.
 bool ParseCliOptions(int argc, const char* const* argv, TCliOptions& options, std::string& error);
 
+// The usage line, the start of the text of --help.
+std::string CliUsageLine();
 // The text of --help.
 std::string CliUsage();
+// A relative folder made absolute against the working folder, as Kavri 3.x,
+// which reads the stored picture paths, runs elsewhere; an empty one stays empty.
+std::string AbsoluteFolder(const std::string& folder);
 
 }  // namespace kavri

@@ -5,6 +5,7 @@
 // which prints. Both implement this interface. Every text here is UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kavri {
@@ -23,6 +24,14 @@ enum class TMessageKind {
   mkError,        // caption "Ошибка", error icon
   mkInformation,  // caption "Сообщение", information icon
   mkPlain,        // the engine's own messages: the application's title, no icon
+};
+
+// The long steps of a run, in the order they come.
+enum class TProgressStage {
+  psReadOld,  // reading the old table file (done is a percentage)
+  psReadNew,  // reading the new table file (done is a percentage)
+  psCopy,     // copying records (done of total records)
+  psWrite,    // writing the new table file (done is a percentage)
 };
 
 // Controls that the run moves the focus to.
@@ -45,6 +54,12 @@ class TConversionHost {
   virtual bool AskReplaceFile(const std::string& path) = 0;
   // The password of a protected table; false when the user gives none.
   virtual bool AskPassword(const std::string& tableName, std::string& password) = 0;
+  // Progress of a long step: done of total. Returns false when the user has
+  // asked to stop the run; the run stops where it can (between records), and
+  // a host may ignore a stop asked for while the new table is being written.
+  virtual bool Progress(TProgressStage stage, int64_t done, int64_t total) = 0;
+  // The run's long work is over (finished, refused, stopped or failed).
+  virtual void EndProgress() = 0;
 };
 
 }  // namespace kavri

@@ -3,11 +3,14 @@
 //
 // Written once and driven by the window (OK or Enter) and by the command line,
 // each through its TConversionHost. The checks of the inputs are the only
-// failures the run reports itself; any other error leaves the run where it
-// happened, as an exception, with the log showing how far it got and the
-// inputs still disabled, for the caller's general error display.
+// failures the run reports itself. Any other error closes both tables, so that
+// records appended in memory are dropped and the next run starts from the files
+// as they are, enables the inputs again and leaves the run as an exception for
+// the caller's general error display; the log shows how far the run got and,
+// for an error on a record, which record it was.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ConversionHost.h"
@@ -19,6 +22,7 @@ class TConversionTable;
 enum class TRunResult {
   rrDone,     // "Работа завершена." was shown
   rrRefused,  // a check refused the run; its message was shown
+  rrStopped,  // the user stopped the run; the log says what was written
 };
 
 class TConversionRun {
@@ -29,10 +33,18 @@ class TConversionRun {
 
  private:
   bool CheckInputs();
+  TRunResult Convert();
   void OpenTables();
+  bool CheckImageFolderFits();
   void CopyRecords();
+  void CopyRecord();
   void ExportImages();
   void ExportImage(int n);
+  void SaveNewTable();
+  void Progress(TProgressStage stage, int64_t done, int64_t total);
+  void LogFailedRecord(int64_t number);
+  void LogStopped();
+  void CloseTables();
   void CleanUp();
 
   TConversionHost& host_;
@@ -41,6 +53,9 @@ class TConversionRun {
   TConversionInputs inputs_;
   std::string fromTablePath_;
   std::string toTablePath_;
+  TProgressStage stage_ = TProgressStage::psReadOld;
+  bool stopAsked_ = false;
+  int64_t imagesWritten_ = 0;
 };
 
 }  // namespace kavri

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ class TConversionTable {
   virtual void Close() = 0;
 
   virtual bool IsEmpty() = 0;
+  // The number of records of an open table.
+  virtual int64_t RecordCount() = 0;
   virtual void First() = 0;
   virtual bool Eof() = 0;
   virtual void Next() = 0;
@@ -59,6 +62,13 @@ class TConversionTable {
   // value is never Null and is the empty text exactly when it has no bytes, so
   // the bytes answer what its value would, without making text of them.
   virtual std::optional<std::vector<uint8_t>> ReadBlob(const std::string& field) = 0;
+
+  // The most bytes a text field of an open table holds; nullopt when the
+  // field holds text of any length (a memo) or is not a text field.
+  virtual std::optional<size_t> TextFieldSize(const std::string& field) = 0;
+  // Called with a whole percentage while the table's file is read or written;
+  // it must not use the table. Set before the table is opened.
+  virtual void SetProgressHandler(std::function<void(int percent)> handler) = 0;
 
   // Writes the whole table to the file.
   virtual void SaveToFile(const std::string& path) = 0;

@@ -3,6 +3,7 @@
 #include "framework/BlobFields.h"
 #include "framework/DbConsts.h"
 #include "framework/DbErrors.h"
+#include "framework/StringField.h"
 
 namespace kavri {
 
@@ -29,6 +30,12 @@ std::optional<std::vector<uint8_t>> TDataSetConversionTable::ReadBlob(const std:
   stream->SetPosition(0);
   stream->ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
   return data;
+}
+
+std::optional<size_t> TDataSetConversionTable::TextFieldSize(const std::string& field) {
+  const auto* text = dynamic_cast<const kerba::TStringField*>(dataSet_.FieldByName(field));
+  if (text == nullptr) return std::nullopt;
+  return static_cast<size_t>(text->Size());
 }
 
 }  // namespace kavri

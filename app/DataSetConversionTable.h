@@ -27,6 +27,7 @@ class TDataSetConversionTable : public TConversionTable {
   void Open() override { dataSet_.Open(); }
   void Close() override { dataSet_.Close(); }
   bool IsEmpty() override { return dataSet_.IsEmpty(); }
+  int64_t RecordCount() override { return dataSet_.RecordCount(); }
   void First() override { dataSet_.First(); }
   bool Eof() override { return dataSet_.Eof(); }
   void Next() override { dataSet_.Next(); }
@@ -37,6 +38,7 @@ class TDataSetConversionTable : public TConversionTable {
   void SetValue(const std::string& field, const TFieldValue& value) override;
   void SetText(const std::string& field, const std::string& text) override;
   std::optional<std::vector<uint8_t>> ReadBlob(const std::string& field) override;
+  std::optional<size_t> TextFieldSize(const std::string& field) override;
 
  private:
   kerba::TDataSet& dataSet_;

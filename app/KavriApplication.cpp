@@ -1,5 +1,7 @@
 #include "KavriApplication.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <optional>
 
 #include "AppTexts.h"
@@ -29,6 +31,14 @@ std::optional<QString> ExceptionText(std::exception_ptr error) {
 
 TKavriApplication::TKavriApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(texts::kApplicationTitle);
+  // The window speaks Russian, and so do Qt's own dialogs and buttons in it
+  // (the folder dialog), whatever the system's language. Without the
+  // translations installed they stay English.
+  auto* translator = new QTranslator(this);
+  if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    installTranslator(translator);
+  else
+    delete translator;
 }
 
 bool TKavriApplication::notify(QObject* receiver, QEvent* event) {

@@ -16,6 +16,11 @@ class TKerbaConversionTable : public TDataSetConversionTable {
     database_.SetName(databaseName);
     table_.SetName(tableName);
     table_.SetDatabase(&database_);
+    // The table takes its progress event when it first makes its store, so
+    // the event is set now and forwards to whatever handler the run sets later.
+    table_.OnCallback = [this](kerba::TKerbaDataset&, int percent) {
+      if (progress_) progress_(percent);
+    };
   }
 
   void SetLocation(const std::string& folder, const std::string& fileName) override {
@@ -25,8 +30,10 @@ class TKerbaConversionTable : public TDataSetConversionTable {
   void SaveToFile(const std::string& path) override { table_.SaveToFile(path); }
   void SaveChanges() override { table_.SaveChanges(); }
   void CommitChanges() override { table_.CommitChanges(); }
+  void SetProgressHandler(std::function<void(int percent)> handler) override { progress_ = std::move(handler); }
 
  private:
+  std::function<void(int percent)> progress_;
   kerba::TKerbaDatabase database_;
   kerba::TKerbaTable table_;
 };

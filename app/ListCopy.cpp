@@ -29,22 +29,25 @@ constexpr TListFile kLists[] = {
 std::string MakeListFolder(const std::string& pathTo) {
   const std::string folder = kerba::ResolvePath(pathTo + "/spiski");
   if (kerba::DirectoryExists(folder)) return folder;
-  if (::mkdir(folder.c_str(), 0777) != 0) throw kerba::EInOutError(std::strerror(errno));
+  if (::mkdir(folder.c_str(), 0777) != 0)
+    throw kerba::EInOutError(kerba::Utf8ToCp1251(std::string(std::strerror(errno)) + ": \"" + folder + "\""));
   return folder;
 }
 
-// Copies one list; false with the reason when the copy failed. A file that
-// the user chose to keep counts as copied, as the shell's copy would have it.
-bool CopyList(const std::string& source, const std::string& folder, TConversionHost& host,
-              std::string& reason) {
+enum class TCopyOutcome { coCopied, coKept, coFailed };
+
+// Copies one list, unless the user keeps a file of that name already in the
+// new installation; the reason when the copy failed.
+TCopyOutcome CopyList(const std::string& source, const std::string& folder, TConversionHost& host,
+                      std::string& reason) {
   const std::string target = kerba::ResolvePath(kerba::PathJoin(folder, kerba::ExtractFileName(source)));
-  if (kerba::FileExists(target) && !host.AskReplaceFile(target)) return true;
+  if (kerba::FileExists(target) && !host.AskReplaceFile(target)) return TCopyOutcome::coKept;
   try {
     kerba::CopyFileOver(source, target);
-    return true;
+    return TCopyOutcome::coCopied;
   } catch (const kerba::Exception& e) {
     reason = kerba::Cp1251ToUtf8(e.Message);
-    return false;
+    return TCopyOutcome::coFailed;
   }
 }
 
@@ -59,11 +62,19 @@ void CopyLists(const TConversionInputs& inputs, TConversionHost& host) {
     std::string reason;
     if (!kerba::FileExists(source)) {
       line = std::string("Файл ") + list.FileName + " со списком \"" + list.Title + "\" отсутствует.";
-    } else if (CopyList(source, folder, host, reason)) {
-      line = std::string("Список \"") + list.Title + "\" скопирован.";
     } else {
-      line = texts::FillIn(texts::FillIn(texts::kListNotCopied, "%1", list.Title), "%2", reason);
-      host.ShowMessage(TMessageKind::mkError, line);
+      switch (CopyList(source, folder, host, reason)) {
+        case TCopyOutcome::coCopied:
+          line = std::string("Список \"") + list.Title + "\" скопирован.";
+          break;
+        case TCopyOutcome::coKept:
+          line = texts::Fill(texts::kListKept, {list.Title, list.FileName});
+          break;
+        case TCopyOutcome::coFailed:
+          line = texts::Fill(texts::kListNotCopied, {list.Title, source, folder, reason});
+          host.ShowMessage(TMessageKind::mkError, line);
+          break;
+      }
     }
     host.AppendLog("");
     host.AppendLog(line);

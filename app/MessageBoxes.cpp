@@ -1,6 +1,9 @@
 #include "MessageBoxes.h"
 
 #include <QMessageBox>
+#include <QPushButton>
+
+#include "AppTexts.h"
 
 namespace kavri {
 namespace {
@@ -21,10 +24,15 @@ class TQtMessageBoxes : public TMessageBoxes {
  public:
   void Show(QWidget* owner, const QString& caption, const QString& text, TBoxIcon icon) override {
     QMessageBox box(QtIcon(icon), caption, text, QMessageBox::Ok, owner);
+    // Texts carry paths, RegN values and the engine's messages: shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
   }
   bool Ask(QWidget* owner, const QString& caption, const QString& text) override {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QString::fromUtf8(texts::kYes));
+    box.button(QMessageBox::No)->setText(QString::fromUtf8(texts::kNo));
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
   }

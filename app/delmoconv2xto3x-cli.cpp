@@ -2,6 +2,8 @@
 //   0  the work is done ("Работа завершена.")
 //   1  the inputs were refused (the reason on standard error)
 //   2  the run stopped on an error (the error on standard error)
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 
@@ -15,12 +17,19 @@
 namespace {
 
 int Run(const kavri::TCliOptions& options) {
-  kavri::TCliHost host(stdout, stderr, options.ReplaceLists, options.Password);
+  kavri::TCliHost host(stdout, stderr, options.ReplaceLists, options.Password, ::isatty(STDERR_FILENO) == 1);
   const auto tableFrom = kavri::CreateKerbaConversionTable("DatabaseFrom", "TableFrom");
   const auto tableTo = kavri::CreateKerbaConversionTable("DatabaseTo", "TableTo");
   try {
     kavri::TConversionRun run(host, *tableFrom, *tableTo);
-    return run.Execute(options.Inputs) == kavri::TRunResult::rrDone ? 0 : 1;
+    switch (run.Execute(options.Inputs)) {
+      case kavri::TRunResult::rrDone:
+        return 0;
+      case kavri::TRunResult::rrRefused:
+        return 1;
+      case kavri::TRunResult::rrStopped:
+        return 2;
+    }
   } catch (const kerba::Exception& e) {
     std::fprintf(stderr, "%s\n", kerba::Cp1251ToUtf8(e.Message).c_str());
   } catch (const std::exception& e) {
@@ -42,5 +51,11 @@ int main(int argc, char** argv) {
     std::fputs(kavri::CliUsage().c_str(), stdout);
     return 0;
   }
-  return Run(options);
+  // The stored picture paths are read by Kavri 3.x, which does not run in
+  // this working folder.
+  options.Inputs.PathImg = kavri::AbsoluteFolder(options.Inputs.PathImg);
+  const int status = Run(options);
+  if (argc == 1)
+    std::fprintf(stderr, "\n%sRun delmoconv2xto3x-cli --help for more.\n", kavri::CliUsageLine().c_str());
+  return status;
 }

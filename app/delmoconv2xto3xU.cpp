@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -9,8 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -20,6 +23,7 @@
 #include "KavriApplication.h"
 #include "MessageBoxes.h"
 #include "PasswordDialog.h"
+#include "ProgressText.h"
 
 namespace kavri {
 namespace {
@@ -34,13 +38,37 @@ QFont BoldFont(const QWidget* owner) {
   return font;
 }
 
+// The text colour of an enabled control; a disabled one keeps the style's
+// greyed text, so that it looks disabled.
 void SetTextColour(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  palette.setColor(QPalette::Text, colour);
-  palette.setColor(QPalette::ButtonText, colour);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::WindowText, colour);
+    palette.setColor(group, QPalette::Text, colour);
+    palette.setColor(group, QPalette::ButtonText, colour);
+  }
   widget->setPalette(palette);
 }
+
+// The window repaints and takes keys at most this long apart during a run.
+constexpr qint64 kEventsInterval = 40;
+constexpr int kProgressHeight = 20;
+
+// While a modal box is up during a run, the cursor over it is the normal one.
+class TNormalCursor {
+ public:
+  explicit TNormalCursor(bool busy) : busy_(busy) {
+    if (busy_) QApplication::restoreOverrideCursor();
+  }
+  ~TNormalCursor() {
+    if (busy_) QApplication::setOverrideCursor(Qt::BusyCursor);
+  }
+  TNormalCursor(const TNormalCursor&) = delete;
+  TNormalCursor& operator=(const TNormalCursor&) = delete;
+
+ private:
+  bool busy_;
+};
 
 QLabel* CreateLabel(QWidget* parent, const char* text, QRect place) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -182,6 +210,15 @@ void TfmMain::CreateControls() {
   Memo->moveCursor(QTextCursor::Start);
 
   mmDone = CreateTextBox<QPlainTextEdit>(this, {360, 8, 241, 433}, Qt::ScrollBarAlwaysOn);
+  // Inside the log's frame, along its bottom edge left of the scroll bar: no
+  // control moves when it shows.
+  pbProgress = new QProgressBar(mmDone);
+  const int frame = mmDone->frameWidth();
+  const int width = mmDone->width() - 2 * frame - mmDone->verticalScrollBar()->sizeHint().width();
+  pbProgress->setGeometry(frame, mmDone->height() - frame - kProgressHeight, width, kProgressHeight);
+  pbProgress->setAlignment(Qt::AlignCenter);
+  pbProgress->setTextVisible(true);
+  pbProgress->hide();
 
   pathImg = CreatePathEdit(this, {24, 218, 233, 21});
   bImg = CreateButton(this, "Выбрать", {262, 216, 83, 25}, kHint);
@@ -207,9 +244,14 @@ void TfmMain::ConnectHandlers() {
 }
 
 void TfmMain::Block(bool enabled) {
+  if (!enabled) {
+    QWidget* focused = QApplication::focusWidget();
+    focusBeforeRun_ = focused != nullptr && focused->window() == this ? focused : nullptr;
+  }
   QWidget* const inputs[] = {pathFrom, bFrom,  pathImg, bImg,     pathTo, bTo,    chbFrom,
                              chbForma, chbKol, bCheck,  bUncheck, bOK,    bCancel};
   for (QWidget* input : inputs) input->setEnabled(enabled);
+  if (enabled && focusBeforeRun_ != nullptr && focusBeforeRun_->isEnabled()) focusBeforeRun_->setFocus();
 }
 
 void TfmMain::chb_tf(bool checked) {
@@ -240,7 +282,35 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
 
 void TfmMain::FormKeyDown(int key) {
   if (key == Qt::Key_Return || key == Qt::Key_Enter) bOKClick();
-  if (key == Qt::Key_Escape) close();
+  if (key == Qt::Key_Escape) {
+    // During a run Escape asks whether to stop it; the window stays.
+    if (running_) {
+      AskStop();
+      return;
+    }
+    close();
+  }
+}
+
+void TfmMain::closeEvent(QCloseEvent* event) {
+  if (!running_) {
+    QWidget::closeEvent(event);
+    return;
+  }
+  // Closing in the middle of a run would pull the tables from under it: the
+  // window closes when the run has stopped or ended.
+  event->ignore();
+  if (AskStop() || stage_ == TProgressStage::psWrite || !stage_) closeAfterRun_ = true;
+}
+
+bool TfmMain::AskStop() {
+  // Once the new table is being written, or the lists copied, the run ends
+  // by itself in a moment.
+  if (stopAsked_ || !stage_ || *stage_ == TProgressStage::psWrite) return stopAsked_;
+  TNormalCursor cursor(busyCursor_);
+  if (MessageBoxes().Ask(this, QString::fromUtf8(texts::kStopCaption), QString::fromUtf8(texts::kStopQuestion)))
+    stopAsked_ = true;
+  return stopAsked_;
 }
 
 void TfmMain::ChooseFolder(const char* title, QLineEdit* target, QWidget* focusOnChoice,
@@ -263,6 +333,19 @@ void TfmMain::bUncheckClick() { chb_tf(false); }
 void TfmMain::bCancelClick() { close(); }
 
 void TfmMain::bOKClick() {
+  // The window takes events during a run: Enter then starts nothing.
+  if (running_) return;
+  running_ = true;
+  stopAsked_ = false;
+  closeAfterRun_ = false;
+  struct TRunEnd {
+    TfmMain& window;
+    ~TRunEnd() {
+      window.EndProgress();
+      window.running_ = false;
+      if (window.closeAfterRun_) QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+    }
+  } runEnd{*this};
   TConversionRun run(*this, *TableFrom, *TableTo);
   run.Execute(Inputs());
 }
@@ -283,6 +366,7 @@ void TfmMain::ClearLog() { mmDone->clear(); }
 void TfmMain::AppendLog(const std::string& line) { mmDone->appendPlainText(FromUtf8(line)); }
 
 void TfmMain::ShowMessage(TMessageKind kind, const std::string& text) {
+  TNormalCursor cursor(busyCursor_);
   switch (kind) {
     case TMessageKind::mkError:
       MessageBoxes().Show(this, texts::kCaptionError, FromUtf8(text), TBoxIcon::biError);
@@ -320,15 +404,49 @@ void TfmMain::ResetInputs() {
 }
 
 bool TfmMain::AskReplaceFile(const std::string& path) {
+  TNormalCursor cursor(busyCursor_);
   const QString question = QString::fromUtf8(texts::kReplaceQuestion).arg(FromUtf8(path));
   return MessageBoxes().Ask(this, QString::fromUtf8(texts::kReplaceCaption), question);
 }
 
 bool TfmMain::AskPassword(const std::string&, std::string& password) {
+  TNormalCursor cursor(busyCursor_);
   QString text = FromUtf8(password);
   if (!PasswordDialog(texts::kPasswordCaption, texts::kPasswordPrompt, text)) return false;
   password = text.toStdString();
   return true;
+}
+
+bool TfmMain::Progress(TProgressStage stage, int64_t done, int64_t total) {
+  SetBusyCursor(true);
+  const bool newStage = stage_ != stage;
+  stage_ = stage;
+  pbProgress->setRange(0, static_cast<int>(std::min<int64_t>(total, INT32_MAX)));
+  pbProgress->setValue(static_cast<int>(std::min<int64_t>(done, INT32_MAX)));
+  pbProgress->setFormat(FromUtf8(ProgressText(stage, done, total)));
+  pbProgress->show();
+  // A turn of the event loop now and then: the window repaints, and Escape
+  // can ask to stop. The inputs are disabled, and Enter starts nothing.
+  if (newStage || done == total || !sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventsInterval) {
+    QCoreApplication::processEvents();
+    sinceEvents_.start();
+  }
+  return !stopAsked_;
+}
+
+void TfmMain::EndProgress() {
+  stage_.reset();
+  pbProgress->hide();
+  SetBusyCursor(false);
+}
+
+void TfmMain::SetBusyCursor(bool busy) {
+  if (busy == busyCursor_) return;
+  busyCursor_ = busy;
+  if (busy)
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+  else
+    QApplication::restoreOverrideCursor();
 }
 
 }  // namespace kavri

@@ -3,8 +3,11 @@
 // description and the run's log. The window is the host of the conversion run.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "BrowseFolderDialog.h"
 #include "ConversionHost.h"
@@ -16,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QTextEdit;
 
@@ -53,12 +57,16 @@ class TfmMain : public QWidget, public TConversionHost {
   QPlainTextEdit* mmDone;
   QLineEdit* pathImg;
   QPushButton* bImg;
+  // The run's progress, over the bottom edge of the log; hidden between runs.
+  QProgressBar* pbProgress;
 
   TBrowseFolderDialog BrowseFolderDialog;
   std::unique_ptr<TConversionTable> TableFrom;
   std::unique_ptr<TConversionTable> TableTo;
 
-  // Enables or disables the thirteen input controls.
+  // Enables or disables the thirteen input controls. Disabling remembers the
+  // control that had the focus, and enabling gives it back (Qt would leave
+  // the focus on the log), unless the run then moves it.
   void Block(bool enabled) override;
   // Ticks or unticks every check box of the window.
   void chb_tf(bool checked);
@@ -80,10 +88,18 @@ class TfmMain : public QWidget, public TConversionHost {
   void ResetInputs() override;
   bool AskReplaceFile(const std::string& path) override;
   bool AskPassword(const std::string& tableName, std::string& password) override;
+  // Shows the step on the progress bar with a busy cursor, and lets the window
+  // repaint and take Escape between steps; false once the user chose to stop.
+  bool Progress(TProgressStage stage, int64_t done, int64_t total) override;
+  void EndProgress() override;
+
+  // Whether a run is under way (between OK and its end).
+  bool Running() const { return running_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateControls();
@@ -92,6 +108,18 @@ class TfmMain : public QWidget, public TConversionHost {
   void FormKeyDown(int key);
   void ChooseFolder(const char* title, QLineEdit* target, QWidget* focusOnChoice, QWidget* focusOnCancel);
   TConversionInputs Inputs() const;
+  // Escape or the close box during a run: asks whether to stop it, where the
+  // run can still stop. True when the run is to stop.
+  bool AskStop();
+  void SetBusyCursor(bool busy);
+
+  bool running_ = false;
+  bool stopAsked_ = false;
+  bool closeAfterRun_ = false;
+  bool busyCursor_ = false;
+  std::optional<TProgressStage> stage_;
+  QElapsedTimer sinceEvents_;
+  QPointer<QWidget> focusBeforeRun_;
 };
 
 }  // namespace kavri

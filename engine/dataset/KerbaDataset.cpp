@@ -205,7 +205,10 @@ void TKerbaDataset::LoadFromStream(std::unique_ptr<TStream> stream) {
 
 void TKerbaDataset::SaveToFile(const std::string& fileName) {
   if (store_ == nullptr) return;
-  store_->WriteFile(fileName, SaveOptions, (sortOptions_ & vsoCaseInsensitive) != 0, indexFieldNames_);
+  std::string message;
+  if (!store_->WriteFile(fileName, SaveOptions, (sortOptions_ & vsoCaseInsensitive) != 0, indexFieldNames_,
+                         message))
+    DatabaseError(SErrorSavingTable + message, this);
 }
 
 // ---- Clones ----

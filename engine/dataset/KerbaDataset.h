@@ -110,6 +110,8 @@ class TKerbaDataset : public TDataSet {
   // clone). Every load starts by clearing it.
   const std::string& LoadMessage() const { return loadMessage_; }
   // Writes the table to a file with SaveOptions; nothing without a store.
+  // Raises a database error, with the file untouched, when the table holds
+  // what a table file cannot carry.
   void SaveToFile(const std::string& fileName);
   // Rebuilds the view: live records in range and passing the filter, sorted by
   // the index fields. resetPosition starts before the first record; otherwise

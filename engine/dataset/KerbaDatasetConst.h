@@ -8,6 +8,8 @@ inline constexpr const char* SKerbaVersion = "KerbaDB Engine v5.10";
 
 inline constexpr const char* SDatasetClosed = "Cannot do this operation on closed dataset";
 inline constexpr const char* SErrorOpeningTable = "Error opening table: ";
+// The store holds what a table file cannot carry; nothing was written.
+inline constexpr const char* SErrorSavingTable = "Error saving table: ";
 inline constexpr const char* SClonesNotClosed =
     "Cloned tables are not closed before source dataset is closed!";
 inline constexpr const char* SNoRecords = "Number of records is equal to 0";

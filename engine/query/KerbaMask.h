@@ -25,6 +25,11 @@ class TKerbaMask {
     bool Star = false;  // may skip any run of characters before its own
     bool Any = false;   // matches exactly one character, whatever it is
     char Char = 0;      // the upper-cased character to match; the final step's is 0
+    // The bytes that upper-case to Char, when there are no more than two
+    // (a letter in either case), so a star step can look for them directly.
+    bool TwoForms = false;
+    unsigned char Form1 = 0;
+    unsigned char Form2 = 0;
   };
 
   // Compiles pattern. Raises EKerbaMaskError "'%s' is an invalid mask at (%d)"

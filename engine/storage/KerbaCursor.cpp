@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "platform/Cp1251.h"
 #include "storage/KerbaCompare.h"
@@ -108,11 +110,10 @@ TKerbaRecord* TKerbaCursor::StoreRecordEntry(const uint8_t* buffer, TKerbaRecord
                                              std::string& message) {
   message.clear();
   const bool isNew = entry == nullptr;
-  // The AutoInc counter is 32 bits wide: once a table holds the largest value
-  // there is no number left for a new record, and wrapping round would give it
-  // a number below every other.
-  if (isNew && !autoIncName_.empty() && lastAutoInc_ == INT32_MAX) {
-    message = FormatStorageMessage(SAutoIncExhausted, {autoIncName_});
+  if (isNew && !autoIncName_.empty() && lastAutoInc_ == std::numeric_limits<int32_t>::max()) {
+    // The next number does not exist: a wrapped value would order before every
+    // other record and come back after every reopen.
+    message = FormatStorageMessage(SAutoIncExhausted, {autoIncName_, std::to_string(lastAutoInc_)});
     return nullptr;
   }
   if (isNew) {

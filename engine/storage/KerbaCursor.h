@@ -73,14 +73,27 @@ class TKerbaCursor {
     return ReadTable(image.data(), image.size(), message);
   }
 
-  // Writes the image into an empty buffer, from its start; returns its length.
+  // False, with the reason in message, when the store holds what a table
+  // image cannot carry so that it reads back the same: a field description
+  // the reader would take apart differently, an annotation too long or with a
+  // zero byte, or records in a table without fields. Values too long for the
+  // format are found while the records are written.
+  bool CheckWritable(std::string& message) const;
+  // Writes the image into the buffer, from its start. Refuses, with the reason
+  // in message and the buffer empty, what the format cannot carry (above, and
+  // a String or BLOB value longer than a file may hold).
+  bool WriteTable(TKerbaByteBuffer& buffer, std::string& message);
+  // The same for callers that build stores the format can carry; returns the
+  // image's length and raises Exception with the reason on a refusal.
   int32_t WriteTable(TKerbaByteBuffer& buffer);
   int32_t WriteTable(std::vector<uint8_t>& image);
   // Optional backup, optional sort, then the image goes to path through a
   // temporary file that replaces it, so a failure leaves the old file as it was
-  // and raises EInOutError.
-  void WriteFile(const std::string& path, TKerbaSaveOptions options, bool caseInsensitive,
-                 std::string_view indexFieldNames);
+  // and raises EInOutError. A store the format cannot carry is refused with a
+  // false result and the reason in message before anything is copied, sorted
+  // or written.
+  bool WriteFile(const std::string& path, TKerbaSaveOptions options, bool caseInsensitive,
+                 std::string_view indexFieldNames, std::string& message);
   // Rebuilds DescriptionText from the field descriptions.
   void BuildFieldDescriptions();
   // A size for the image buffer before writing.
@@ -155,10 +168,12 @@ class TKerbaCursor {
   TParseResult ParseFieldDescriptions(const uint8_t* section, size_t length, int32_t count,
                                       std::string& message);
   TParseResult ParseFieldEntry(std::string_view entry, std::string& message);
-  int64_t ReadRecords(const uint8_t*& pos, const uint8_t* end, int32_t recordCount,
-                      std::string& message);
+  int64_t ReadRecords(const uint8_t*& pos, const uint8_t* end, const THeader& header, std::string& message);
   bool ReadAnnotation(const uint8_t*& pos, const uint8_t* end, int32_t recordCount,
                       std::string& message);
+
+  // Writing (TableWriter.cpp).
+  bool FirstRecordLooksLikeAnnotation() const;
 
   TKerbaRecord* NewEntry();
   void DiscardEntry(TKerbaRecord* entry);

@@ -190,6 +190,27 @@ char KindLetter(TKerbaFieldKind kind, int size) {
   return 's';
 }
 
+TKerbaFieldKind KindFromCode(char code) {
+  switch (code) {
+    case 'a': return TKerbaFieldKind::AutoInc;
+    case 'b': return TKerbaFieldKind::Boolean;
+    case 'c': return TKerbaFieldKind::Currency;
+    case 'd': return TKerbaFieldKind::Date;
+    case 'e': return TKerbaFieldKind::Int64;
+    case 'f': return TKerbaFieldKind::Double;
+    case 'g': return TKerbaFieldKind::Graphic;
+    case 'i': return TKerbaFieldKind::Integer;
+    case 'l': return TKerbaFieldKind::SmallInt;
+    case 'm': return TKerbaFieldKind::Memo;
+    case 'o': return TKerbaFieldKind::BLOB;
+    case 'r': return TKerbaFieldKind::FmtMemo;
+    case 's': return TKerbaFieldKind::String;
+    case 't': return TKerbaFieldKind::DateTime;
+    case 'v': return TKerbaFieldKind::Time;
+    default: return TKerbaFieldKind::SmallStr;
+  }
+}
+
 std::string ReplaceSpaces(std::string_view text, char ch) {
   std::string result(text);
   for (char& c : result) {

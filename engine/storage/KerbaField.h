@@ -48,6 +48,9 @@ constexpr uint16_t kBlobLengthOffset = kPointerSlotSize;
 
 // The largest size a SmallStr can declare (one base-36 digit).
 constexpr int kMaxSmallStrSize = 35;
+// The largest SmallStr size a table file can declare: its code is one
+// character, read as its code minus 55 beyond "9" (so "\xFF" gives 200).
+constexpr int kMaxDeclaredSmallStrSize = 200;
 // Longest String value a table file may hold.
 constexpr int32_t kMaxStringLength = 8191;
 // Longest BLOB-kind value a table file may hold.
@@ -116,6 +119,10 @@ TKerbaFieldKind KindFromFieldType(TKerbaHostFieldType type, int size);
 TKerbaHostFieldType FieldTypeFromKind(TKerbaFieldKind kind);
 // The kind's letter in a field description; a SmallStr gives the base-36 digit of size.
 char KindLetter(TKerbaFieldKind kind, int size);
+
+// The kind a field description's code stands for: one of the kind letters, or
+// else the base-36 digit of a SmallStr (any other character counts as one).
+TKerbaFieldKind KindFromCode(char code);
 
 // A copy of text with every space replaced by ch (field names are written with "_").
 std::string ReplaceSpaces(std::string_view text, char ch);

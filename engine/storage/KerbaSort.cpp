@@ -123,8 +123,10 @@ uint64_t ValuePrefix(const uint8_t* data, const TKerbaField& field) {
       return LoadSlot<int16_t>(slot) != 0 ? 0 : 1;  // true orders first
     case TKerbaFieldKind::SmallStr: {
       const size_t length = SmallStrLength(slot, field);
-      // Right-justified texts order by their length first (at most 35, six bits).
-      if (field.Alignment == 1) return (uint64_t{length} << 58) | (TextPrefix(slot, length) >> 6);
+      // Right-justified texts order by their length first. A file may declare
+      // sizes up to 200, so the length (at most the slot width, 201) takes the
+      // top byte whole.
+      if (field.Alignment == 1) return (uint64_t{length} << 56) | (TextPrefix(slot, length) >> 8);
       return TextPrefix(slot, length);
     }
     case TKerbaFieldKind::String: {

@@ -24,9 +24,20 @@ inline constexpr const char* SRecordCountMismatch =
     "Number of records read (%d) does not match declared record count (%d)";
 // The annotation runs past the end of the image.
 inline constexpr const char* SStreamReadError = "Stream read error";
+// A new record would need an AutoInc value beyond the largest 32-bit number.
+inline constexpr const char* SAutoIncExhausted = "AutoInc field '%s' has reached its largest value %d";
+// What the writer refuses, before the file is touched, because the image could
+// not carry it: the first names the field and one of the reasons below.
+inline constexpr const char* SFieldNotWritable = "Field '%s' cannot be written to a table file: %s";
+inline constexpr const char* SNameNotWritable =
+    "its qualifier holds '.' or a blank, or its name or qualifier the separator byte 0x12";
+inline constexpr const char* STextNotWritable =
+    "its default text holds '~', or its default or extra text the separator byte 0x12";
+inline constexpr const char* SSizeNotWritable = "its kind and size have no code in a field description";
+inline constexpr const char* SAnnotationNotWritable =
+    "The annotation cannot be written to a table file: it is longer than 32767 characters or holds a zero byte";
+inline constexpr const char* SNoFieldsForRecords = "A table without fields cannot hold records";
 inline constexpr const char* SRecordIsNotFound = "Record is not found";
 inline constexpr const char* SRecordHasBeenDeleted = "Record has been deleted";
-// A new record in a table whose AutoInc field already holds the largest value.
-inline constexpr const char* SAutoIncExhausted = "AutoInc field '%s' has no value left for a new record";
 
 }  // namespace kerba

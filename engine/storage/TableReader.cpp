@@ -6,12 +6,13 @@
 // and the number of records the remaining bytes can hold, and every length is
 // checked against the end of the image before anything is allocated or copied.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "platform/FormatSettings.h"
 #include "storage/EntryArena.h"
 #include "storage/KerbaCursor.h"
 #include "storage/Sapphire.h"
@@ -19,9 +20,20 @@
 
 namespace kerba {
 
+// How the records lay out the value of a declared field that has no
+// description (partial mode reads on after a damaged one).
+enum class TValueShape : uint8_t {
+  Unknown,  // its values cannot be stepped over
+  Fixed,    // the length byte counts the value's bytes
+  Owned,    // length byte 4, an int32 length, then that many bytes
+};
+
 struct TKerbaCursor::THeader {
   int32_t recordCount = 0;
   size_t dataOffset = 0;  // where the annotation and the records begin
+  // The shapes of the declared fields after the last description read, as
+  // far as their entries tell them; missing ones are Unknown.
+  std::vector<TValueShape> undescribed;
 };
 
 enum class TKerbaCursor::TParseResult : uint8_t {
@@ -56,25 +68,40 @@ struct TPendingData {
   ~TPendingData() { FreeRecordData(fields, data); }
 };
 
-TKerbaFieldKind KindFromCode(char code) {
-  switch (code) {
-    case 'a': return TKerbaFieldKind::AutoInc;
-    case 'b': return TKerbaFieldKind::Boolean;
-    case 'c': return TKerbaFieldKind::Currency;
-    case 'd': return TKerbaFieldKind::Date;
-    case 'e': return TKerbaFieldKind::Int64;
-    case 'f': return TKerbaFieldKind::Double;
-    case 'g': return TKerbaFieldKind::Graphic;
-    case 'i': return TKerbaFieldKind::Integer;
-    case 'l': return TKerbaFieldKind::SmallInt;
-    case 'm': return TKerbaFieldKind::Memo;
-    case 'o': return TKerbaFieldKind::BLOB;
-    case 'r': return TKerbaFieldKind::FmtMemo;
-    case 's': return TKerbaFieldKind::String;
-    case 't': return TKerbaFieldKind::DateTime;
-    case 'v': return TKerbaFieldKind::Time;
-    default: return TKerbaFieldKind::SmallStr;
+// The value shapes of the entries of a section from entry index first on: the
+// kind code alone says whether a value is a counted block, even when the rest
+// of the entry is damaged.
+std::vector<TValueShape> EntryShapes(const uint8_t* section, size_t length, size_t first) {
+  std::vector<TValueShape> shapes;
+  std::string_view rest(reinterpret_cast<const char*>(section), length);
+  for (size_t index = 0; !rest.empty(); ++index) {
+    const size_t stop = rest.find(static_cast<char>(kEntrySeparator));
+    if (stop == std::string_view::npos) break;
+    const std::string_view entry = rest.substr(0, stop);
+    rest.remove_prefix(stop + 1);
+    if (index < first) continue;
+    const size_t space = entry.find(' ');
+    if (space == std::string_view::npos || space + 1 >= entry.size()) {
+      shapes.push_back(TValueShape::Unknown);
+    } else {
+      shapes.push_back(HasOwnedBlock(KindFromCode(entry[space + 1])) ? TValueShape::Owned : TValueShape::Fixed);
+    }
   }
+  return shapes;
+}
+
+// The size after a String's "s": decimal digits only (no sign, blank or hex
+// prefix, which no writer puts there), at most what a description holds.
+bool ParseDeclaredSize(std::string_view digits, int32_t& size) {
+  if (digits.empty()) return false;
+  int32_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+    if (value > kMaxDeclaredStringSize) return false;
+  }
+  size = value;
+  return true;
 }
 
 }  // namespace
@@ -123,13 +150,18 @@ bool TKerbaCursor::ReadImage(const uint8_t* image, size_t size, std::string& mes
     end = pos + length;
   }
 
+  // A damaged header comes this far only in partial mode: the records are
+  // still read with the descriptions there are, and the header's reason is
+  // the one handed over.
   int64_t read = 0;
-  if (ReadAnnotation(pos, end, header.recordCount, message) && message.empty()) {
-    read = ReadRecords(pos, end, header.recordCount, message);
+  std::string recordMessage;
+  if (ReadAnnotation(pos, end, header.recordCount, recordMessage)) {
+    read = ReadRecords(pos, end, header, recordMessage);
   }
-  if (message.empty() && read != header.recordCount) {
-    message = FormatStorageMessage(SRecordCountMismatch, {IntText(read), IntText(header.recordCount)});
+  if (recordMessage.empty() && read != header.recordCount) {
+    recordMessage = FormatStorageMessage(SRecordCountMismatch, {IntText(read), IntText(header.recordCount)});
   }
+  if (message.empty()) message = std::move(recordMessage);
 
   if (!message.empty() && !PartialOpen) {
     Clear();
@@ -210,6 +242,8 @@ bool TKerbaCursor::ReadHeader(const uint8_t* image, size_t size, THeader& header
   }
 
   TParseResult parsed = ParseFieldDescriptions(image + pos, length, fieldCount, message);
+  if (fields_.size() < static_cast<size_t>(fieldCount))
+    header.undescribed = EntryShapes(image + pos, length, fields_.size());
   descriptionText_.assign(reinterpret_cast<const char*>(image + pos), length);
   pos += length;
   header.dataOffset = pos;
@@ -249,7 +283,10 @@ TKerbaCursor::TParseResult TKerbaCursor::ParseFieldEntry(std::string_view entry,
     return TParseResult::Damaged;
   }
   const char code = entry[space + 1];
-  const size_t tilde = entry.find('~');
+  // The texts start at the first "~" after the kind code: a "~" in the name or
+  // the qualifier, or the "~" that is itself the code of a SmallStr of size
+  // 71, belongs to them, as the writer puts them there.
+  const size_t tilde = entry.find('~', space + 2);
   auto field = std::make_unique<TKerbaField>();
   field->Kind = KindFromCode(code);
 
@@ -262,7 +299,7 @@ TKerbaCursor::TParseResult TKerbaCursor::ParseFieldEntry(std::string_view entry,
       const size_t stop = tilde == std::string_view::npos ? entry.size() : tilde;
       std::string_view digits = stop > digitsStart ? entry.substr(digitsStart, stop - digitsStart)
                                                    : std::string_view();
-      if (!TryStrToInt(digits, size) || size < 0 || size > kMaxDeclaredStringSize) {
+      if (!ParseDeclaredSize(digits, size)) {
         message = SBufferCorruption;
         return TParseResult::Damaged;
       }
@@ -333,8 +370,9 @@ bool TKerbaCursor::ReadAnnotation(const uint8_t*& pos, const uint8_t* end, int32
   return true;
 }
 
-int64_t TKerbaCursor::ReadRecords(const uint8_t*& pos, const uint8_t* end, int32_t recordCount,
+int64_t TKerbaCursor::ReadRecords(const uint8_t*& pos, const uint8_t* end, const THeader& header,
                                   std::string& message) {
+  const int32_t recordCount = header.recordCount;
   if (declaredFieldCount_ < 0 || recordCount <= 0) return 0;
   const auto lengthTable = static_cast<size_t>(declaredFieldCount_);
   // Each record takes at least its length table; a table without fields is
@@ -423,8 +461,30 @@ int64_t TKerbaCursor::ReadRecords(const uint8_t*& pos, const uint8_t* end, int32
       stored += static_cast<uint32_t>(count);
     }
 
+    // Values of declared fields without a description are stepped over.
+    for (size_t i = plan.size(); failure == nullptr && i < lengthTable; ++i) {
+      const uint8_t b = lengths[i];
+      if (b == 0) continue;
+      const size_t index = i - plan.size();
+      const TValueShape shape = index < header.undescribed.size() ? header.undescribed[index] : TValueShape::Unknown;
+      if (shape == TValueShape::Unknown || (shape == TValueShape::Owned && b != 4)) {
+        failure = SBufferCorruption;  // where the value ends is not known
+        break;
+      }
+      size_t skip = b;
+      if (shape == TValueShape::Owned && end - q >= 4) {
+        const int32_t n = LoadInt32(q);
+        skip = n < 0 ? SIZE_MAX : 4 + static_cast<size_t>(n);
+      }
+      if (static_cast<size_t>(end - q) < skip) {
+        failure = SUnexpectedEndOfBuffer;
+        break;
+      }
+      q += skip;
+    }
+
     if (failure != nullptr) {
-      if (failure == SUnexpectedEndOfBuffer) {
+      if (failure == SUnexpectedEndOfBuffer || failure == SBufferCorruption) {
         message = failure;
       } else {
         message = FormatStorageMessage(failure, {fields_[badField]->Name, IntText(badLength), IntText(read + 1)});

@@ -22,10 +22,12 @@ namespace {
 constexpr uint8_t kEntrySeparator = 0x12;
 constexpr uint8_t kSectionTerminator = 0x14;
 constexpr size_t kMaxAnnotationLength = 32767;
+constexpr uint8_t kAnnotationMark = '*';
 
 // Appends one record: the length table, then the values that are not empty.
-void WriteRecord(const TKerbaFieldList& fields, const uint8_t* data, int64_t recordNumber,
-                 TKerbaByteBuffer& out) {
+// A value the format cannot carry fails the record with the reason in message.
+bool WriteRecord(const TKerbaFieldList& fields, const uint8_t* data, int64_t recordNumber,
+                 TKerbaByteBuffer& out, std::string& message) {
   const size_t tableAt = out.Size();
   uint8_t* table = out.Extend(fields.size());
   if (!fields.empty()) std::memset(table, 0, fields.size());
@@ -65,9 +67,9 @@ void WriteRecord(const TKerbaFieldList& fields, const uint8_t* data, int64_t rec
         // A longer text would make a file that no reader accepts: refuse it
         // before the file is touched.
         if (textLength > static_cast<size_t>(kMaxStringLength)) {
-          throw Exception(FormatStorageMessage(SStringFieldWrongLength,
-                                        {field.Name, std::to_string(textLength),
-                                         std::to_string(recordNumber)}));
+          message = FormatStorageMessage(SStringFieldWrongLength,
+                                         {field.Name, std::to_string(textLength), std::to_string(recordNumber)});
+          return false;
         }
         out.Data()[tableAt + i] = 4;
         out.AppendValue<int32_t>(static_cast<int32_t>(textLength));
@@ -82,9 +84,9 @@ void WriteRecord(const TKerbaFieldList& fields, const uint8_t* data, int64_t rec
         const int32_t blobLength = SlotBlobLength(slot);
         if (bytes == nullptr || blobLength <= 0) break;
         if (blobLength > kMaxBlobLength) {
-          throw Exception(FormatStorageMessage(SBlobFieldWrongLength,
-                                        {field.Name, std::to_string(blobLength),
-                                         std::to_string(recordNumber)}));
+          message = FormatStorageMessage(SBlobFieldWrongLength,
+                                         {field.Name, std::to_string(blobLength), std::to_string(recordNumber)});
+          return false;
         }
         out.Data()[tableAt + i] = 4;
         out.AppendValue<int32_t>(blobLength);
@@ -99,6 +101,38 @@ void WriteRecord(const TKerbaFieldList& fields, const uint8_t* data, int64_t rec
       out.Append(slot, length);
     }
   }
+  return true;
+}
+
+// Why a field's description would read back as something else, or nil. The
+// reader ends the qualifier at the first "." and the name at the first blank,
+// takes the first "~" after the kind code as the start of the texts, and reads
+// a SmallStr's size from one character that must not be another kind's code.
+const char* DescriptionFault(const TKerbaField& field) {
+  auto holds = [](const std::string& text, std::string_view chars) {
+    return text.find_first_of(chars) != std::string::npos;
+  };
+  const std::string_view separator(reinterpret_cast<const char*>(&kEntrySeparator), 1);
+  if (holds(field.Qualifier, ". ") || holds(field.Qualifier, separator) || holds(field.Name, separator))
+    return SNameNotWritable;
+  if (holds(field.DefaultText, "~") || holds(field.DefaultText, separator) || holds(field.ExtraText, separator))
+    return STextNotWritable;
+  switch (field.Kind) {
+    case TKerbaFieldKind::SmallStr:
+      if (field.Size < 0 || field.Size > kMaxDeclaredSmallStrSize ||
+          KindFromCode(KindLetter(field.Kind, field.Size)) != TKerbaFieldKind::SmallStr)
+        return SSizeNotWritable;
+      break;
+    case TKerbaFieldKind::String:
+    case TKerbaFieldKind::Unknown:
+      if (field.Size < 0) return SSizeNotWritable;
+      break;
+    default:
+      if (static_cast<uint8_t>(field.Kind) > static_cast<uint8_t>(TKerbaFieldKind::Graphic))
+        return SSizeNotWritable;
+      break;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -118,8 +152,11 @@ void AppendFieldDescription(std::string& section, const TKerbaField& field) {
   section += '.';
   section += ReplaceSpaces(field.Name, '_');
   section += ' ';
-  section += KindLetter(field.Kind, field.Size);
-  if (field.Kind == TKerbaFieldKind::String) section += std::to_string(field.Size);
+  const char letter = KindLetter(field.Kind, field.Size);
+  section += letter;
+  // A field of no known kind is written as an empty String ("s0"), as the
+  // reader would otherwise take a bare "s" for a String of 100 characters.
+  if (letter == 's') section += std::to_string(field.Size);
   if (!field.DefaultText.empty() || !field.ExtraText.empty()) {
     section += '~';
     section += field.DefaultText;
@@ -163,8 +200,53 @@ int64_t TKerbaCursor::EstimateImageSize() const {
   return size;
 }
 
+bool TKerbaCursor::CheckWritable(std::string& message) const {
+  message.clear();
+  for (const auto& field : fields_) {
+    if (const char* fault = DescriptionFault(*field)) {
+      message = FormatStorageMessage(SFieldNotWritable, {field->Name, fault});
+      return false;
+    }
+  }
+  if (annotation_.size() > kMaxAnnotationLength || annotation_.find('\0') != std::string::npos) {
+    message = SAnnotationNotWritable;
+    return false;
+  }
+  // Records of no fields take no bytes, so nothing in an image would show
+  // that they are there.
+  if (fields_.empty()) {
+    for (const TKerbaRecord* entry : records_) {
+      if (IsLiveState(entry->State)) {
+        message = SNoFieldsForRecords;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// True when the first record written would begin with the byte "*", which a
+// reader takes for the start of an annotation. Only a SmallStr of 42
+// characters as the first field gives that length byte.
+bool TKerbaCursor::FirstRecordLooksLikeAnnotation() const {
+  if (fields_.empty() || fields_.front()->Kind != TKerbaFieldKind::SmallStr) return false;
+  for (const TKerbaRecord* entry : records_) {
+    if (!IsLiveState(entry->State) || entry->Data == nullptr) continue;
+    const TKerbaField& first = *fields_.front();
+    return SmallStrLength(entry->Data + first.Offset, first) == kAnnotationMark;
+  }
+  return false;
+}
+
 int32_t TKerbaCursor::WriteTable(TKerbaByteBuffer& out) {
+  std::string message;
+  if (!WriteTable(out, message)) throw Exception(message);
+  return static_cast<int32_t>(out.Size());
+}
+
+bool TKerbaCursor::WriteTable(TKerbaByteBuffer& out, std::string& message) {
   out.Clear();
+  if (!CheckWritable(message)) return false;
   protected_ = !Password.empty();
   out.AppendValue<int32_t>(0);  // total length, filled in at the end
   out.AppendByte(protected_ ? 'P' : 'S');
@@ -188,11 +270,12 @@ int32_t TKerbaCursor::WriteTable(TKerbaByteBuffer& out) {
   out.Append(descriptionText_.data(), descriptionText_.size());
 
   const size_t dataAt = out.Size();
-  if (!annotation_.empty()) {
-    const size_t length = std::min(annotation_.size(), kMaxAnnotationLength);
-    out.AppendByte('*');
-    out.AppendValue<int16_t>(static_cast<int16_t>(length));
-    out.Append(annotation_.data(), length);
+  // Without an annotation an empty one still goes first when the first record
+  // would otherwise be taken for one; it reads back as no annotation.
+  if (!annotation_.empty() || FirstRecordLooksLikeAnnotation()) {
+    out.AppendByte(kAnnotationMark);
+    out.AppendValue<int16_t>(static_cast<int16_t>(annotation_.size()));
+    out.Append(annotation_.data(), annotation_.size());
   }
 
   int32_t written = 0;
@@ -202,7 +285,10 @@ int32_t TKerbaCursor::WriteTable(TKerbaByteBuffer& out) {
     const TKerbaRecord* entry = records_[i];
     if (IsLiveState(entry->State) && entry->Data != nullptr) {
       ++written;
-      WriteRecord(fields_, entry->Data, written, out);
+      if (!WriteRecord(fields_, entry->Data, written, out, message)) {
+        out.Clear();
+        return false;
+      }
     }
     ReportProgress(static_cast<int64_t>(i) + 1, total, lastPercent);
   }
@@ -215,7 +301,7 @@ int32_t TKerbaCursor::WriteTable(TKerbaByteBuffer& out) {
     cipher.SetKey(checkText);
     cipher.EncryptBuffer(out.Data() + dataAt, out.Size() - dataAt);
   }
-  return length;
+  return true;
 }
 
 int32_t TKerbaCursor::WriteTable(std::vector<uint8_t>& image) {
@@ -225,8 +311,9 @@ int32_t TKerbaCursor::WriteTable(std::vector<uint8_t>& image) {
   return length;
 }
 
-void TKerbaCursor::WriteFile(const std::string& path, TKerbaSaveOptions options,
-                             bool caseInsensitive, std::string_view indexFieldNames) {
+bool TKerbaCursor::WriteFile(const std::string& path, TKerbaSaveOptions options, bool caseInsensitive,
+                             std::string_view indexFieldNames, std::string& message) {
+  if (!CheckWritable(message)) return false;
   if ((options & savAutoBackup) != 0) {
     try {
       CopyFileOver(path, BackupFileName(path));
@@ -236,8 +323,9 @@ void TKerbaCursor::WriteFile(const std::string& path, TKerbaSaveOptions options,
   }
   if ((options & savSortOnIndex) != 0) SortRecords(indexFieldNames, caseInsensitive);
   TKerbaByteBuffer buffer(static_cast<size_t>(EstimateImageSize()));
-  WriteTable(buffer);
+  if (!WriteTable(buffer, message)) return false;
   WriteFileAtomic(path, buffer.Data(), buffer.Size());
+  return true;
 }
 
 }  // namespace kerba

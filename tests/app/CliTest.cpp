@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "CliHost.h"
 #include "CliOptions.h"
@@ -34,12 +35,25 @@ TEST(CliOptions, ReadsFoldersListsPasswordAndFlags) {
 TEST(CliOptions, MissingFoldersAreLeftToTheRunsOwnChecks) {
   TCliOptions options;
   std::string error;
-  ASSERT_TRUE(Parse({"--lists="}, options, error));
+  ASSERT_TRUE(Parse({"--lists="}, options, error)) << error;
   EXPECT_TRUE(options.Inputs.PathFrom.empty());
   EXPECT_FALSE(options.Inputs.ListFrom || options.Inputs.ListForma || options.Inputs.ListKol);
   EXPECT_FALSE(options.Password.has_value());
   ASSERT_TRUE(Parse({"--help"}, options, error));
   EXPECT_TRUE(options.Help);
+  // The last of a repeated option counts; an empty password is a password.
+  TCliOptions repeated;
+  ASSERT_TRUE(Parse({"--to", "/first", "--to=/second", "--password="}, repeated, error)) << error;
+  EXPECT_EQ(repeated.Inputs.PathTo, "/second");
+  EXPECT_EQ(repeated.Password, "");
+}
+
+TEST(CliOptions, RelativeImageFolderBecomesAbsolute) {
+  const std::string cwd = std::filesystem::current_path().string();
+  EXPECT_EQ(AbsoluteFolder("pictures"), cwd + "/pictures");
+  EXPECT_EQ(AbsoluteFolder("./a/../pictures/"), cwd + "/pictures");
+  EXPECT_EQ(AbsoluteFolder("/srv/pictures"), "/srv/pictures");
+  EXPECT_EQ(AbsoluteFolder(""), "");
 }
 
 TEST(CliOptions, RefusesWhatItDoesNotKnow) {
@@ -103,9 +117,33 @@ TEST(CliHost, GivesTheCommandLinePasswordOnce) {
   std::string password;
   EXPECT_TRUE(host.AskPassword("t", password));
   EXPECT_EQ(password, "pw");
+  // There is no second try: the engine's "Try again" becomes "wrong".
+  host.ShowMessage(TMessageKind::mkPlain, "Password is invalid. Try again");
   // A wrong one is not offered again, and standard input is no terminal here.
   EXPECT_FALSE(host.AskPassword("t", password));
+  EXPECT_EQ(err.Text(), "The password given with --password is wrong.\n");
+}
+
+TEST(CliHost, ProgressIsOneUpdatingLineOnATerminalOnly) {
+  using S = TProgressStage;
+  Capture out, err;
+  TCliHost quiet(out.File(), err.File(), false, std::nullopt, false);
+  EXPECT_TRUE(quiet.Progress(S::psCopy, 1, 2));
+  quiet.EndProgress();
   EXPECT_EQ(err.Text(), "");
+
+  TCliHost terminal(out.File(), err.File(), false, std::nullopt, true);
+  EXPECT_TRUE(terminal.Progress(S::psReadOld, 40, 100));
+  EXPECT_TRUE(terminal.Progress(S::psCopy, 0, 4));
+  EXPECT_TRUE(terminal.Progress(S::psCopy, 4, 4));
+  terminal.AppendLog("Каталог скопирован.");
+  terminal.EndProgress();
+  EXPECT_EQ(err.Text(), "\rЧтение delmo2table.d: 40% [########            ]\033[K"
+                        "\rСкопировано записей: 0 из 4 [                    ]\033[K"
+                        "\rСкопировано записей: 4 из 4 [####################]\033[K"
+                        "\r\033[K");
+  // The log line comes after the progress line was cleared.
+  EXPECT_EQ(out.Text(), "Каталог скопирован.\n");
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(ConversionRunTest, CopiesRecordsSavesAndFinishes) {
   EXPECT_EQ(NewRecord(1)["Title"], FakeValue::Str(kerba::Utf8ToCp1251("Ваза")));
   const std::string newTable = inputs.PathTo + "/Table/delmo3table.d";
   EXPECT_EQ(to.calls, (Lines{"SetLocation " + inputs.PathTo + "/Table/ delmo3table.d", "Open", "Append", "Post",
-                             "Append", "Post", "SaveToFile " + newTable, "SaveChanges", "CommitChanges", "Close"}));
+                             "Append", "Post", "SaveToFile " + newTable, "CommitChanges", "SaveChanges", "Close"}));
   EXPECT_EQ(from.calls,
             (Lines{"SetLocation " + inputs.PathFrom + "/Table/ delmo2table.d", "Open", "Close"}));
   EXPECT_EQ(host.log, (Lines{"Каталог скопирован.", "",
@@ -105,6 +105,15 @@ TEST_F(ConversionRunTest, CopiesRecordsSavesAndFinishes) {
   EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{K::mkInformation, "Работа завершена."}}));
   EXPECT_EQ(host.focus, std::vector<F>{F::ftCancel});
   EXPECT_EQ(host.clears, 1);
+  // Progress of the copy, record by record, ended before the lists.
+  using S = TProgressStage;
+  const auto copy = [](int64_t done) { return RecordingHost::Step{S::psCopy, done, 2}; };
+  const auto& steps = host.progress;
+  const std::vector<RecordingHost::Step> copying = {copy(0), copy(1), copy(2)};
+  EXPECT_NE(std::search(steps.begin(), steps.end(), copying.begin(), copying.end()), steps.end());
+  EXPECT_EQ(host.Count(S::psReadOld, 100), 1u);
+  EXPECT_EQ(host.Count(S::psReadNew, 100), 1u);
+  EXPECT_GE(host.progressEnds, 1);
 }
 
 TEST_F(ConversionRunTest, TablesAreFoundWhateverTheLetterCaseOfTheirNames) {
@@ -205,24 +214,33 @@ TEST_F(ConversionRunTest, EveryTextRuleField) {
   }
 }
 
-TEST_F(ConversionRunTest, ErrorStopsTheRunWithoutCleanUp) {
+TEST_F(ConversionRunTest, ErrorStopsTheRunNamesTheRecordAndClosesBothTables) {
   const struct {
     const char* name;
     std::function<void(ConversionRunTest&)> arrange;
     std::string error;
+    Lines log;
   } cases[] = {
       {"non-text value in a text-rule field",
        [](ConversionRunTest& t) { t.from.records[1]["Sost"] = FakeValue::Num(5); },
-       "Could not convert variant of type (String) into type (Double)"},
+       "Could not convert variant of type (String) into type (Double)",
+       {"Ошибка в записи 2 (RegN \"2\"), конвертация прервана."}},
       {"number in a picture field that is no BLOB",
-       [](ConversionRunTest& t) { t.from.records[1]["Img2"] = FakeValue::Num(5); },
-       "Could not convert variant of type (String) into type (Double)"},
+       [](ConversionRunTest& t) { t.from.records[2]["Img2"] = FakeValue::Num(5); },
+       "Could not convert variant of type (String) into type (Double)",
+       {"Ошибка в записи 3 (RegN \"3\"), конвертация прервана."}},
+      {"RegN that is outside text", [](ConversionRunTest& t) {
+         t.from.records[1]["RegN"] = FakeValue::Str("<i>x</i>");
+         t.from.records[1]["Sost"] = FakeValue::Num(5);
+       },
+       "Could not convert variant of type (String) into type (Double)",
+       {"Ошибка в записи 2 (RegN \"<i>x</i>\"), конвертация прервана."}},
       {"field missing from the new table",
        [](ConversionRunTest& t) { t.to.fields.erase(std::find(t.to.fields.begin(), t.to.fields.end(), "Kolvo")); },
-       "Field 'Kolvo' not found"},
+       "Field 'Kolvo' not found", {"Ошибка в записи 1 (RegN \"1\"), конвертация прервана."}},
       {"old table cannot be opened",
        [](ConversionRunTest& t) { t.from.onOpen = [] { throw kerba::Exception("Error opening table: damaged"); }; },
-       "Error opening table: damaged"},
+       "Error opening table: damaged", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,14 +259,123 @@ TEST_F(ConversionRunTest, ErrorStopsTheRunWithoutCleanUp) {
     } catch (const kerba::Exception& e) {
       EXPECT_EQ(e.Message, c.error);
     }
-    EXPECT_EQ(host.blocks, std::vector<bool>{false});  // the inputs stay disabled
-    EXPECT_FALSE(from.Called("Close"));
-    EXPECT_FALSE(to.Called("Close"));
+    EXPECT_EQ(host.log, c.log);
+    // Both tables closed, the records appended in memory dropped, the inputs
+    // enabled again: Enter starts a new run from the files as they are.
+    EXPECT_EQ(host.blocks, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(from.Called("Close"));
+    EXPECT_TRUE(to.Called("Close"));
+    EXPECT_TRUE(to.records.empty());
     EXPECT_FALSE(to.Called("SaveToFile"));
     EXPECT_FALSE(to.Called("SaveChanges"));
     EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.focus.empty());
     EXPECT_FALSE(Exists(inputs.PathTo + "/spiski"));
   }
+}
+
+TEST_F(ConversionRunTest, RetryAfterAnErrorStartsFromTheFiles) {
+  from.records = {OldCatalogueRecord("1"), OldCatalogueRecord("2")};
+  from.records[1]["Sost"] = FakeValue::Num(5);
+  EXPECT_THROW(Run(), kerba::Exception);
+  from.records[1]["Sost"] = FakeValue::Str("fixed");
+  host = {};
+  EXPECT_EQ(Run(), TRunResult::rrDone);
+  EXPECT_EQ(to.records.size(), 2u);
+  EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{K::mkInformation, "Работа завершена."}}));
+}
+
+TEST_F(ConversionRunTest, StoppedRunWritesNothingMoreAndSaysWhatWasWritten) {
+  const std::string jpeg = MakeJpeg(8, 8, false);
+  for (const char* regN : {"1", "2", "3"}) {
+    from.records.push_back(OldCatalogueRecord(regN));
+    from.records.back()["Img1"] = FakeValue::Bytes(jpeg);
+  }
+  inputs.ListKol = true;
+  WriteFile(inputs.PathFrom + "/spiski/kol.txt", "kol");
+  host.stopAt = [](const RecordingHost::Step& step) { return step.stage == TProgressStage::psCopy && step.done == 2; };
+
+  EXPECT_EQ(Run(), TRunResult::rrStopped);
+
+  EXPECT_EQ(host.log, (Lines{"Конвертация остановлена.",
+                             "Записано файлов изображений: 2, в каталог " + inputs.PathImg + ".",
+                             "Файл delmo3table.d не изменён."}));
+  EXPECT_TRUE(Exists(inputs.PathImg + "/2-1.jpg"));
+  EXPECT_FALSE(Exists(inputs.PathImg + "/3-1.jpg"));
+  EXPECT_FALSE(to.Called("SaveToFile"));
+  EXPECT_FALSE(to.Called("SaveChanges"));
+  EXPECT_TRUE(to.records.empty());
+  EXPECT_TRUE(from.Called("Close"));
+  EXPECT_FALSE(Exists(inputs.PathTo + "/spiski"));
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(host.blocks, (std::vector<bool>{false, true}));
+  EXPECT_EQ(host.resets, 0);
+
+  // Asked for while a table is read, the stop comes once it is read.
+  host = {};
+  to.calls.clear();
+  host.stopAt = [](const RecordingHost::Step& step) { return step.stage == TProgressStage::psReadOld; };
+  EXPECT_EQ(Run(), TRunResult::rrStopped);
+  EXPECT_FALSE(to.Called("Append"));
+  EXPECT_EQ(host.log.at(1), "Записано файлов изображений: 0, в каталог " + inputs.PathImg + ".");
+}
+
+TEST_F(ConversionRunTest, TheNewTableIsWrittenOnce) {
+  from.records = {OldCatalogueRecord("1")};
+  EXPECT_EQ(Run(), TRunResult::rrDone);
+  EXPECT_EQ(std::count_if(to.calls.begin(), to.calls.end(),
+                          [](const std::string& call) { return call.rfind("SaveToFile", 0) == 0 || call == "SaveChanges (writes)"; }),
+            1);
+}
+
+TEST_F(ConversionRunTest, ImageFolderThatTheNewTableCannotHoldIsRefused) {
+  from.records = {OldCatalogueRecord("12345")};
+  from.records[0]["Img1"] = FakeValue::Bytes(MakeJpeg(8, 8, false));
+  const std::string folder = dir / "img";
+  // Room for the folder, "/", the longest RegN and "-1.jpg", and not a byte more.
+  const size_t room = folder.size() + 1 + 5 + 6;
+  const struct {
+    const char* name;
+    std::string pathImg;
+    size_t img1, img2;
+    std::string message;
+    std::vector<bool> blocks;
+  } cases[] = {
+      {"a letter outside the code page", dir / "Bilder für Kavri", 255, 255,
+       "Путь каталога для сохранения изображений содержит знак \"ü\", которого нет в кодировке таблицы "
+       "delmo3table.d (Windows-1251): пути к файлам изображений нельзя сохранить в таблице.\nВыберите другой каталог.",
+       {}},
+      {"Chinese letters", dir / "图片", 255, 255,
+       "Путь каталога для сохранения изображений содержит знак \"图\", которого нет в кодировке таблицы "
+       "delmo3table.d (Windows-1251): пути к файлам изображений нельзя сохранить в таблице.\nВыберите другой каталог.",
+       {}},
+      {"a path one byte too long for Img2", folder, room, room - 1,
+       "Путь каталога для сохранения изображений слишком длинный: путь к файлу изображения займёт до " +
+           std::to_string(room) + " знаков, а поле Img2 таблицы delmo3table.d вмещает " + std::to_string(room - 1) +
+           ".\nВыберите каталог с более коротким путём.",
+       {false, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host = {};
+    to.calls.clear();
+    inputs.PathImg = c.pathImg;
+    to.sizes = {{"Img1", c.img1}, {"Img2", c.img2}};
+    EXPECT_EQ(Run(), TRunResult::rrRefused);
+    EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{K::mkError, c.message}}));
+    EXPECT_EQ(host.focus, std::vector<F>{F::ftImg});
+    EXPECT_EQ(host.blocks, c.blocks);
+    EXPECT_FALSE(to.Called("Append"));
+    EXPECT_FALSE(Exists(c.pathImg + "/12345-1.jpg"));
+  }
+  // A Cyrillic folder of exactly the room needed is fine.
+  host = {};
+  inputs.PathImg = dir / "Картинки";
+  std::filesystem::create_directories(inputs.PathImg);
+  const size_t exact = kerba::Utf8ToCp1251(inputs.PathImg).size() + 1 + 5 + 6;
+  to.sizes = {{"Img1", exact}, {"Img2", exact}};
+  EXPECT_EQ(Run(), TRunResult::rrDone);
+  EXPECT_EQ(NewRecord(0)["Img1"], FakeValue::Str(kerba::Utf8ToCp1251(inputs.PathImg + "/12345-1.jpg")));
 }
 
 TEST_F(ConversionRunTest, ExportsPicturesAndStoresTheirPaths) {

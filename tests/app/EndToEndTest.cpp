@@ -61,7 +61,7 @@ class EndToEndTest : public ::testing::Test {
       EXPECT_NE(e.Message.find(part), std::string::npos) << e.Message;
     }
     EXPECT_EQ(ReadFile(NewTable()), before);
-    EXPECT_EQ(host.blocks, std::vector<bool>{false});
+    EXPECT_EQ(host.blocks, (std::vector<bool>{false, true}));
     EXPECT_FALSE(Exists(inputs.PathTo + "/spiski"));
   }
 
@@ -214,6 +214,71 @@ TEST_F(EndToEndTest, ErrorsThatStopTheRun) {
   ExpectStops("Could not convert variant of type");
 }
 
+TEST_F(EndToEndTest, RetryAfterAnErrorStartsFromTheFilesAsTheyAre) {
+  // The run uses the same two table components again, as the window does.
+  const auto from = CreateKerbaConversionTable("DatabaseFrom", "TableFrom");
+  const auto to = CreateKerbaConversionTable("DatabaseTo", "TableTo");
+  MakeNew();
+  MakeOld({{{"RegN", Text("1")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}},
+           {{"RegN", Text("2")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}}});
+  inputs.PathImg = dir / "not yet there";
+  EXPECT_THROW(TConversionRun(host, *from, *to).Execute(inputs), kerba::Exception);
+  EXPECT_EQ(host.log, Lines{"Ошибка в записи 1 (RegN \"1\"), конвертация прервана."});
+
+  host = {};
+  std::filesystem::create_directories(inputs.PathImg);
+  ASSERT_EQ(TConversionRun(host, *from, *to).Execute(inputs), TRunResult::rrDone);
+  EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{TMessageKind::mkInformation, "Работа завершена."}}));
+  EXPECT_EQ(ReadTable(NewTable()).size(), 2u);
+}
+
+TEST_F(EndToEndTest, ProgressOfReadingCopyingAndOneWrite) {
+  std::vector<Values> records;
+  for (int i = 0; i < 300; ++i) records.push_back({{"RegN", Text(std::to_string(i).c_str())}});
+  MakeOld(records);
+  MakeNew();
+  ASSERT_EQ(Run(), TRunResult::rrDone);
+  using S = TProgressStage;
+  // The engine reports reading by percent, then the run counts the records.
+  EXPECT_GT(std::count_if(host.progress.begin(), host.progress.end(),
+                          [](const auto& step) { return step.stage == S::psReadOld && step.done > 0 && step.done < 100; }),
+            0);
+  EXPECT_EQ(host.progress.back().stage, S::psWrite);
+  EXPECT_EQ(std::count(host.progress.begin(), host.progress.end(), RecordingHost::Step{S::psCopy, 300, 300}), 1);
+  // The engine reports each write of the table up to 100 percent: it is written once.
+  EXPECT_EQ(host.Count(S::psWrite, 100), 1u);
+}
+
+TEST_F(EndToEndTest, StoppedRunLeavesTheNewTableUntouched) {
+  const std::string jpeg = MakeJpeg(8, 8, false);
+  MakeOld({{{"RegN", Text("1")}, {"Img1", TVariant(jpeg)}},
+           {{"RegN", Text("2")}, {"Img1", TVariant(jpeg)}},
+           {{"RegN", Text("3")}, {"Img1", TVariant(jpeg)}}});
+  MakeNew();
+  const std::string before = ReadFile(NewTable());
+  host.stopAt = [](const RecordingHost::Step& step) { return step.stage == TProgressStage::psCopy && step.done == 1; };
+  EXPECT_EQ(Run(), TRunResult::rrStopped);
+  EXPECT_EQ(ReadFile(NewTable()), before);
+  EXPECT_EQ(host.log.at(1), "Записано файлов изображений: 1, в каталог " + inputs.PathImg + ".");
+  EXPECT_TRUE(Exists(inputs.PathImg + "/1-1.jpg"));
+  EXPECT_FALSE(Exists(inputs.PathImg + "/2-1.jpg"));
+}
+
+TEST_F(EndToEndTest, ImageFolderTooLongForTheNewTableIsRefused) {
+  // Img1 and Img2 of the new table hold 255 bytes.
+  inputs.PathImg = dir / std::string(240, 'p');
+  std::filesystem::create_directories(inputs.PathImg);
+  MakeOld({{{"RegN", Text("КП-0001")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}}});
+  MakeNew();
+  const std::string before = ReadFile(NewTable());
+  EXPECT_EQ(Run(), TRunResult::rrRefused);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("вмещает 255"), std::string::npos) << host.messages[0].text;
+  EXPECT_EQ(host.focus, std::vector<TFocusTarget>{TFocusTarget::ftImg});
+  EXPECT_EQ(ReadFile(NewTable()), before);
+  EXPECT_TRUE(std::filesystem::is_empty(inputs.PathImg));
+}
+
 TEST_F(EndToEndTest, PicturesThatCannotBeWrittenStopTheRun) {
   MakeNew();
   MakeOld({{{"RegN", Text("ok")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}},
@@ -271,6 +336,13 @@ TEST_F(EndToEndTest, CommandLineExitStatusAndOutput) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Неверно указан каталог программы Kavri v2.x.\n");
 
+  // Without arguments: the check's message, then how to call the program.
+  result = RunCli("", dir);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("Не указан каталог программы Kavri v2.x.\n\nUsage: delmoconv2xto3x-cli --from DIR", 0), 0u)
+      << result.err;
+  EXPECT_NE(result.err.find("--help"), std::string::npos);
+
   result = RunCli("--colour red", dir);
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("unknown option --colour"), std::string::npos);
@@ -290,13 +362,28 @@ TEST_F(EndToEndTest, CommandLineErrorsAndPasswords) {
   EXPECT_EQ(result.status, 2);
   EXPECT_NE(result.err.find("Invalid password. Table cannot be open"), std::string::npos) << result.err;
 
-  result = RunCli(folders + " --password wrong", dir);
+  result = RunCli(folders + " --password secret", dir);
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err.find("wrong"), std::string::npos) << "the password is never printed";
+  EXPECT_EQ(result.err.find("secret"), std::string::npos) << "the password is never printed";
+  EXPECT_NE(result.err.find("The password given with --password is wrong."), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("Try again"), std::string::npos) << result.err;
 
   result = RunCli(folders + " --password Пароль", dir);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "Каталог скопирован.\n");
+}
+
+TEST_F(EndToEndTest, CommandLineStoresARelativeImageFolderAsAnAbsoluteOne) {
+  MakeOld({{{"RegN", Text("7")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}}});
+  MakeNew();
+  std::filesystem::create_directories(dir / "work/pictures");
+  const std::string command = "cd " + Quote(dir / "work") + " && " + KAVRI_CLI_PATH + " --from " +
+                              Quote(inputs.PathFrom) + " --images pictures --to " + Quote(inputs.PathTo) +
+                              " >/dev/null 2>&1 </dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string picture = dir / "work/pictures/7-1.jpg";
+  EXPECT_TRUE(Exists(picture));
+  EXPECT_EQ(ReadTable(NewTable()).at(0).at("Img1"), TVariant(kerba::Utf8ToCp1251(picture)));
 }
 
 TEST_F(EndToEndTest, CommandLineConvertsLikeTheWindow) {

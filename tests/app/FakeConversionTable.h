@@ -4,6 +4,7 @@
 // what was opened, written and closed.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,6 +61,11 @@ class FakeConversionTable : public TConversionTable {
   bool open = false;
   std::optional<size_t> appended;  // the record being appended
   size_t current = 0;
+  // Sizes of the text fields that hold at most so many bytes.
+  std::map<std::string, size_t> sizes;
+  bool changed = false;   // records appended since the last commit
+  size_t committed = 0;  // records that the table's file holds
+  std::function<void(int)> progress;
 
   void SetLocation(const std::string& folder, const std::string& fileName) override {
     calls.push_back("SetLocation " + folder + " " + fileName);
@@ -67,15 +73,21 @@ class FakeConversionTable : public TConversionTable {
   void Open() override {
     calls.push_back("Open");
     if (onOpen) onOpen();
+    if (!open) committed = records.size();
     open = true;
     current = 0;
   }
   void Close() override {
     calls.push_back("Close");
+    // What was appended and not committed is dropped, as the engine's table
+    // drops it: the next open reads the file again.
+    if (open) records.resize(std::min(records.size(), committed));
     open = false;
     appended.reset();
+    changed = false;
   }
   bool IsEmpty() override { return records.empty(); }
+  int64_t RecordCount() override { return static_cast<int64_t>(records.size()); }
   void First() override { current = 0; }
   bool Eof() override { return current >= records.size(); }
   void Next() override { ++current; }
@@ -85,6 +97,7 @@ class FakeConversionTable : public TConversionTable {
     for (const std::string& field : fields) record[field] = defaults.count(field) ? defaults[field] : FakeValue{};
     records.push_back(record);
     appended = records.size() - 1;
+    changed = true;
   }
   void Post() override {
     calls.push_back("Post");
@@ -104,9 +117,19 @@ class FakeConversionTable : public TConversionTable {
     if (value.kind != FakeValue::Blob) return std::nullopt;
     return std::vector<uint8_t>(value.text.begin(), value.text.end());
   }
+  std::optional<size_t> TextFieldSize(const std::string& field) override {
+    const auto it = sizes.find(field);
+    return it == sizes.end() ? std::nullopt : std::optional<size_t>(it->second);
+  }
+  void SetProgressHandler(std::function<void(int)> handler) override { progress = std::move(handler); }
   void SaveToFile(const std::string& path) override { calls.push_back("SaveToFile " + path); }
-  void SaveChanges() override { calls.push_back("SaveChanges"); }
-  void CommitChanges() override { calls.push_back("CommitChanges"); }
+  // Writes the table's own file only when something is unsaved, as the engine does.
+  void SaveChanges() override { calls.push_back(changed ? "SaveChanges (writes)" : "SaveChanges"); }
+  void CommitChanges() override {
+    calls.push_back("CommitChanges");
+    changed = false;
+    committed = records.size();
+  }
 
   bool Called(const std::string& call) const {
     for (const std::string& c : calls)

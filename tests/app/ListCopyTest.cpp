@@ -4,6 +4,7 @@
 
 #include "RecordingHost.h"
 #include "TestFiles.h"
+#include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
 
 namespace kavri::test {
@@ -69,8 +70,9 @@ TEST_F(ListCopyTest, AsksBeforeReplacingAnExistingList) {
   CopyLists(inputs, host);
   EXPECT_EQ(host.replaceQuestions, Lines{inputs.PathTo + "/spiski/from.txt"});
   EXPECT_EQ(ReadFile(inputs.PathTo + "/spiski/from.txt"), "old list");
-  // The user's own choice to keep the old file: logged as the shell's copy would.
-  EXPECT_EQ(host.log, (Lines{"", "Список \"Источник поступления\" скопирован."}));
+  // The user's own choice to keep the old file: the log says so, not "copied".
+  EXPECT_EQ(host.log, (Lines{"", "Список \"Источник поступления\" не скопирован: файл from.txt уже есть и "
+                                 "оставлен прежним."}));
 
   host.replaceAnswer = true;
   CopyLists(inputs, host);
@@ -94,7 +96,13 @@ TEST_F(ListCopyTest, FindsFoldersAndFilesWhateverTheirLetterCase) {
 TEST_F(ListCopyTest, ListFolderThatCannotBeMadeStopsWithAnInputOutputError) {
   WriteFile(inputs.PathTo + "/spiski", "a file where the folder should be");
   Tick(true, false, false);
-  EXPECT_THROW(CopyLists(inputs, host), kerba::EInOutError);
+  try {
+    CopyLists(inputs, host);
+    ADD_FAILURE() << "no error";
+  } catch (const kerba::EInOutError& e) {
+    // The error names the folder it could not make.
+    EXPECT_NE(e.Message.find(kerba::Utf8ToCp1251(inputs.PathTo + "/spiski")), std::string::npos) << e.Message;
+  }
   EXPECT_TRUE(host.log.empty());
 }
 
@@ -108,7 +116,12 @@ TEST_F(ListCopyTest, FailedCopyIsReportedNotLoggedAsCopied) {
   CopyLists(inputs, host);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].kind, TMessageKind::mkError);
-  EXPECT_EQ(host.messages[0].text.rfind("Список \"Коллекция\" не скопирован: ", 0), 0u) << host.messages[0].text;
+  // It names the list, its file and the folder it was to be copied to.
+  EXPECT_EQ(host.messages[0].text.rfind("Список \"Коллекция\" не скопирован (файл " + inputs.PathFrom +
+                                            "/spiski/kol.txt, каталог " + inputs.PathTo + "/spiski): ",
+                                        0),
+            0u)
+      << host.messages[0].text;
   EXPECT_EQ(host.log, (Lines{"", host.messages[0].text}));
 }
 

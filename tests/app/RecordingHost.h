@@ -1,6 +1,8 @@
 // A conversion host that records everything the run asks of it.
 #pragma once
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,16 @@ class RecordingHost : public TConversionHost {
   bool replaceAnswer = true;
   std::vector<std::string> passwordAnswers;  // given in turn; then the user cancels
   int passwordQuestions = 0;
+  struct Step {
+    TProgressStage stage;
+    int64_t done;
+    int64_t total;
+    bool operator==(const Step&) const = default;
+  };
+  std::vector<Step> progress;
+  int progressEnds = 0;
+  // The user asks to stop at the first progress step that this says yes to.
+  std::function<bool(const Step&)> stopAt;
 
   void ClearLog() override {
     ++clears;
@@ -44,6 +56,14 @@ class RecordingHost : public TConversionHost {
     if (passwordQuestions >= static_cast<int>(passwordAnswers.size())) return false;
     password = passwordAnswers[passwordQuestions++];
     return true;
+  }
+  bool Progress(TProgressStage stage, int64_t done, int64_t total) override {
+    progress.push_back({stage, done, total});
+    return !(stopAt && stopAt(progress.back()));
+  }
+  void EndProgress() override { ++progressEnds; }
+  size_t Count(TProgressStage stage, int64_t done) const {
+    return static_cast<size_t>(std::count(progress.begin(), progress.end(), Step{stage, done, done == 100 ? 100 : 0}));
   }
 };
 

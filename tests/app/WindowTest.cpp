@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+#include <QProgressBar>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +21,7 @@
 
 #include "AppTexts.h"
 #include "FakeConversionTable.h"
+#include "JpegSamples.h"
 #include "KavriApplication.h"
 #include "PasswordDialog.h"
 #include "RecordingMessageBoxes.h"
@@ -342,7 +347,7 @@ TEST_F(WindowTest, FinishedRunLeavesTheWindowReadyForTheNext) {
   EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{kMessage, "Работа завершена.", TBoxIcon::biInformation}}));
   EXPECT_EQ(Log(), (QStringList{"Каталог скопирован.", "",
                                 "Файл from.txt со списком \"Источник поступления\" отсутствует.", "",
-                                "Список \"Коллекция\" скопирован."}));
+                                "Список \"Коллекция\" не скопирован: файл kol.txt уже есть и оставлен прежним."}));
   EXPECT_EQ(Focus(), w.bCancel);
   EXPECT_TRUE(w.pathFrom->text().isEmpty());
   EXPECT_TRUE(w.pathTo->text().isEmpty());
@@ -352,32 +357,157 @@ TEST_F(WindowTest, FinishedRunLeavesTheWindowReadyForTheNext) {
   EXPECT_EQ(to->records.size(), 1u);
 }
 
-TEST_F(WindowTest, NonEmptyNewTableIsReportedAndTheWindowEnabledAgain) {
+TEST_F(WindowTest, NonEmptyNewTableIsReportedAndTheFocusStaysWhereItWas) {
   Show();
   MakeInstallations();
   to->records = {FakeRecord{}};
-  QTest::mouseClick(window->bOK, Qt::LeftButton);
+  window->chbKol->setFocus();
+  Press(Qt::Key_Return);
   EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{kError, "Конечный файл delmo3table.d не должен содержать записей.",
                                                   TBoxIcon::biError}}));
   for (QWidget* input : Inputs()) EXPECT_TRUE(input->isEnabled());
   EXPECT_FALSE(window->pathFrom->text().isEmpty());
   EXPECT_TRUE(to->Called("Close"));
+  EXPECT_EQ(Focus(), window->chbKol);
 }
 
-TEST_F(WindowTest, ErrorOfTheRunGoesToTheGeneralErrorBoxAndTheWindowStaysUsable) {
+TEST_F(WindowTest, ErrorOfTheRunGoesToTheGeneralErrorBoxAndEnterRetries) {
   Show();
   MakeInstallations();
-  from->onOpen = [] { throw kerba::Exception("Error opening table: Invalid password. Table cannot be open"); };
+  from->records = {OldCatalogueRecord("1"), OldCatalogueRecord("<b>2</b>")};
+  from->records[1]["Sost"] = FakeValue::Num(5);
+  window->bCheck->setFocus();
   Press(Qt::Key_Return);
-  const ShownBox errorBox{kAppTitle, "Error opening table: Invalid password. Table cannot be open", TBoxIcon::biError};
+  const ShownBox errorBox{kAppTitle, "Could not convert variant of type (String) into type (Double)",
+                          TBoxIcon::biError};
   EXPECT_EQ(boxes.shown, std::vector<ShownBox>{errorBox});
-  for (QWidget* input : Inputs()) EXPECT_FALSE(input->isEnabled());
+  EXPECT_EQ(Log(), QStringList{"Ошибка в записи 2 (RegN \"<b>2</b>\"), конвертация прервана."});
+  // Both tables closed and the window ready again, the focus where it was.
+  EXPECT_FALSE(from->open || to->open);
+  EXPECT_TRUE(to->records.empty());
+  for (QWidget* input : Inputs()) EXPECT_TRUE(input->isEnabled());
+  EXPECT_EQ(Focus(), window->bCheck);
+  EXPECT_FALSE(window->pbProgress->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   // Enter starts the run again with the folders still filled in.
+  from->records[1]["Sost"] = FakeValue::Str("ok");
   Press(Qt::Key_Return);
-  EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{errorBox, errorBox}));
+  EXPECT_EQ(boxes.shown.back(), (ShownBox{kMessage, "Работа завершена.", TBoxIcon::biInformation}));
+  EXPECT_EQ(to->records.size(), 2u);
+}
+
+TEST_F(WindowTest, RunShowsProgressWithABusyCursorAndTheInputsDisabled) {
+  Show();
+  MakeInstallations();
+  from->records = {OldCatalogueRecord("1"), OldCatalogueRecord("2")};
+  const QRect logBefore = window->mmDone->geometry();
+  bool checked = false;
+  to->onOpen = [&] {
+    checked = true;
+    EXPECT_TRUE(window->pbProgress->isVisible());
+    EXPECT_EQ(window->pbProgress->text(), "Чтение delmo3table.d: 0%");
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    for (QWidget* input : Inputs()) EXPECT_FALSE(input->isEnabled());
+    // Inside the log, along its bottom edge: nothing else moves.
+    EXPECT_EQ(window->pbProgress->parentWidget(), window->mmDone);
+    EXPECT_TRUE(window->mmDone->rect().contains(window->pbProgress->geometry()));
+    EXPECT_EQ(window->mmDone->geometry(), logBefore);
+  };
+  Press(Qt::Key_Return);
+  EXPECT_TRUE(checked);
+  EXPECT_FALSE(window->pbProgress->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(boxes.shown.back().text, "Работа завершена.");
+}
+
+TEST_F(WindowTest, EnterDuringARunStartsNothing) {
+  Show();
+  MakeInstallations();
+  from->records = {OldCatalogueRecord("1")};
+  to->onOpen = [&] {
+    QCoreApplication::postEvent(window->mmDone, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+  };
+  Press(Qt::Key_Return);
+  EXPECT_EQ(std::count(to->calls.begin(), to->calls.end(), "Open"), 1);
+  EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{kMessage, "Работа завершена.", TBoxIcon::biInformation}}));
+}
+
+TEST_F(WindowTest, EscapeDuringARunAsksAndStops) {
+  Show();
+  MakeInstallations();
+  from->records = {OldCatalogueRecord("1"), OldCatalogueRecord("2")};
+  from->records[0]["Img1"] = FakeValue::Bytes(MakeJpeg(8, 8, false));
+  to->onOpen = [&] {
+    QCoreApplication::postEvent(window->mmDone, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  };
+  boxes.answer = false;  // first: go on
+  Press(Qt::Key_Return);
+  ASSERT_EQ(boxes.asked.size(), 1u);
+  EXPECT_EQ(boxes.asked[0], (ShownBox{"Подтверждение", "Остановить конвертацию?", TBoxIcon::biNone}));
+  EXPECT_EQ(boxes.shown.back().text, "Работа завершена.");
+  EXPECT_TRUE(window->isVisible());
+
+  // Now stop: nothing saved, the log says what was written, the window is ready.
+  MakeInstallations();
+  to->calls.clear();
+  to->records.clear();
+  boxes.shown.clear();
+  boxes.answer = true;
+  Press(Qt::Key_Return);
+  EXPECT_EQ(boxes.asked.size(), 2u);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(Log(), (QStringList{"Конвертация остановлена.",
+                                "Записано файлов изображений: 0, в каталог " + QString::fromStdString(dir / "img") + ".",
+                                "Файл delmo3table.d не изменён."}));
+  EXPECT_FALSE(to->Called("Append"));
+  EXPECT_FALSE(to->Called("SaveToFile"));
+  EXPECT_FALSE(from->open || to->open);
+  EXPECT_TRUE(window->isVisible());
+  for (QWidget* input : Inputs()) EXPECT_TRUE(input->isEnabled());
+  EXPECT_FALSE(window->pathFrom->text().isEmpty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  // After the run Escape closes the window again.
   Press(Qt::Key_Escape);
   EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowTest, DisabledControlsLookDisabled) {
+  TfmMain& w = *window;
+  for (QWidget* control : std::initializer_list<QWidget*>{w.chbFrom, w.chbForma, w.chbKol, w.bCheck, w.bUncheck}) {
+    SCOPED_TRACE(control->metaObject()->className());
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
+      EXPECT_EQ(control->palette().color(QPalette::Active, role), QColor(Qt::black));
+      EXPECT_NE(control->palette().color(QPalette::Disabled, role), QColor(Qt::black));
+    }
+  }
+}
+
+TEST_F(WindowTest, QtsMessageBoxesShowPlainTextAndAskInRussian) {
+  SetMessageBoxes(nullptr);  // Qt's own boxes
+  std::vector<QString> seen;
+  const auto inspectAndAnswer = [&](QMessageBox::StandardButton answer) {
+    QTimer::singleShot(0, [&, answer] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->textFormat(), Qt::PlainText);
+      for (QAbstractButton* button : box->buttons()) seen.push_back(button->text());
+      box->button(answer)->click();
+    });
+  };
+  inspectAndAnswer(QMessageBox::Ok);
+  MessageBoxes().Show(nullptr, kAppTitle, "Cannot create file \"<i>x</i>-1.jpg\".", TBoxIcon::biError);
+  inspectAndAnswer(QMessageBox::No);
+  EXPECT_FALSE(MessageBoxes().Ask(nullptr, "Подтверждение", "Остановить конвертацию?"));
+  std::sort(seen.begin() + 1, seen.end());
+  EXPECT_EQ(seen, (std::vector<QString>{"OK", "Да", "Нет"}));
+  SetMessageBoxes(&boxes);
+}
+
+TEST_F(WindowTest, QtsOwnTextsAreRussian) {
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Перейти к:");
 }
 
 // An object whose event handler fails, as a handler of the program might.

@@ -1,9 +1,12 @@
 // The editing cycle: insert, edit, post, cancel, delete, refresh; default
 // values; the duplicate-key check; the count of unsaved changes.
+#include <filesystem>
+
 #include "dataset/DatasetFixture.h"
 #include "dataset/UniqueCode.h"
 #include "framework/DB.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 
 namespace kerba::test {
 namespace {
@@ -155,6 +158,72 @@ TEST_F(EditingTest, CommittingAcceptsEverythingInMemory) {
   EXPECT_EQ(ds.Column("Qty"), "5,30,20");
   ds.Close();
   EXPECT_EQ(database.log, "open changed changed unchanged unchanged closed ");
+}
+
+TEST_F(EditingTest, AnEditPendingAtACommitStaysCountedAndIsSavedNext) {
+  const std::string path = (std::filesystem::temp_directory_path() / "kerba_dataset_pending.d").string();
+  std::filesystem::remove(path);
+  TTestDataset ds(FourPeople());
+  ds.SavePath = path;
+  Watch(ds);
+  ds.Open();
+  ds.Delete();
+  ds.Edit();
+  ds.FieldByName("Name")->SetAsString("Changed");
+  ds.CommitChanges();  // the rebuild posts the edit after the commit
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_EQ(ds.ChangeCount(), 1);
+  EXPECT_EQ(ds.UpdateStatus(), usModified);
+  EXPECT_EQ(needToSave_, "1 ");
+  ds.SaveChanges();
+  TTestDataset reread(ReadWholeFile(path));
+  reread.Open();
+  EXPECT_EQ(reread.Column("Name"), "Changed,Brown,Clark");
+  std::filesystem::remove(path);
+
+  // An edit that changed nothing is cancelled and ends the count.
+  ds.Edit();
+  ds.CommitChanges();
+  EXPECT_EQ(ds.ChangeCount(), 0);
+  EXPECT_EQ(needToSave_, "1 0 ");
+  // So is a pending insert counted, and posted by the rebuild.
+  ds.Append();
+  ds.FieldByName("Name")->SetAsString("New");
+  ds.CommitChanges();
+  EXPECT_EQ(ds.ChangeCount(), 1);
+  EXPECT_EQ(ds.Column("Name"), "Changed,Brown,Clark,New");
+}
+
+TEST_F(EditingTest, ClearingTheFieldsOfAnEditedRecordKeepsTheRecord) {
+  TTestDataset ds(FourPeople());
+  ds.Open();
+  ds.Next();
+  ds.Edit();
+  ds.ClearFields();
+  EXPECT_TRUE(ds.FieldByName("Name")->IsNull());
+  ds.FieldByName("Name")->SetAsString("Adams");
+  ds.Post();
+  EXPECT_EQ(ds.Store()->RecordCount(), 4);
+  EXPECT_EQ(ds.Store()->RecordAt(1)->State, rsModified);
+  EXPECT_EQ(ds.Column("Name"), "Smith,Adams,Brown,Clark");
+  EXPECT_EQ(ds.Column("Code"), "S1,,B3,C4");
+  EXPECT_EQ(ds.ChangeCount(), 1);
+}
+
+TEST_F(EditingTest, DeletingTheRecordBeingEditedCountsOneChange) {
+  TTestDataset ds(FourPeople());
+  Watch(ds);
+  ds.Open();
+  ds.Edit();
+  ds.FieldByName("Name")->SetAsString("Gone");
+  ds.Delete();
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_EQ(ds.ChangeCount(), 1);
+  EXPECT_EQ(ds.Store()->RecordAt(0)->State, rsDeleted);
+  EXPECT_EQ(ds.Column("Name"), "adams,Brown,Clark");
+  ds.CancelChanges();
+  EXPECT_EQ(ds.Column("Name"), "Smith,adams,Brown,Clark");
+  EXPECT_EQ(needToSave_, "1 0 ");
 }
 
 TEST_F(EditingTest, ReadOnlyDatasetsRefuseEveryChange) {

@@ -290,5 +290,69 @@ TEST_F(FieldDataTest, ABlobStreamThatOutlivesItsDatasetWritesNothing) {
   EXPECT_NO_THROW(stream.reset());
 }
 
+TEST_F(FieldDataTest, ABlobStreamWritesOnlyIntoTheEditItWasOpenedIn) {
+  TTestDataset ds(FourPeople());
+  ds.Open();
+  TField* notes = ds.FieldByName("Notes");
+  ds.Edit();
+  auto stream = ds.CreateBlobStream(notes, bmWrite);
+  stream->Write("late", 4);
+  ds.Post();
+  ds.Next();
+  stream.reset();  // the record it was opened for is posted and left
+  EXPECT_TRUE(notes->IsNull());
+  EXPECT_FALSE(ds.Modified());
+  ds.Edit();
+  ds.Post();
+  EXPECT_EQ(ds.Column("Notes"), "note one,,,");
+
+  // Posted but not left, or a new edit of the same record: nothing either.
+  ds.First();
+  ds.Edit();
+  stream = ds.CreateBlobStream(notes, bmWrite);
+  stream->Write("late", 4);
+  ds.Post();
+  ds.Edit();
+  stream.reset();
+  EXPECT_EQ(notes->AsString(), "note one");
+  ds.Cancel();
+}
+
+TEST_F(FieldDataTest, RecalculationAfterAFieldChangeRunsInTheCalcFieldsState) {
+  TTestDataset ds(FourPeople());
+  for (const char* name : {"Name", "Qty"}) {
+    std::unique_ptr<TField> field = CreateFieldOfType(std::string(name) == "Name" ? ftString : ftInteger);
+    field->SetFieldName(name);
+    if (std::string(name) == "Name") field->SetSize(40);
+    ds.Fields().Add(std::move(field));
+  }
+  auto twice = std::make_unique<TIntegerField>();
+  twice->SetFieldName("Twice");
+  twice->SetFieldKind(fkCalculated);
+  ds.Fields().Add(std::move(twice));
+  std::vector<TDataSetState> states;
+  std::string calcError;
+  int depth = 0;
+  ds.OnCalcFields = [&](TDataSet& d) {
+    states.push_back(d.State());
+    if (++depth < 3) {
+      d.FieldByName("Twice")->SetAsInteger(d.FieldByName("Qty")->AsInteger() * 2);
+      // A handler that writes a data field is refused, not run again.
+      calcError = ErrorOf([&] { d.FieldByName("Name")->SetAsString("x"); });
+    }
+    --depth;
+  };
+  ds.Open();
+  ds.Edit();
+  states.clear();
+  ds.FieldByName("Qty")->SetAsInteger(7);
+  EXPECT_EQ(ds.FieldByName("Twice")->AsInteger(), 14);
+  EXPECT_EQ(states, (std::vector<TDataSetState>{dsCalcFields}));
+  EXPECT_EQ(calcError, "Cannot edit CalcFields");
+  EXPECT_EQ(ds.FieldByName("Name")->AsString(), "Smith");
+  EXPECT_EQ(ds.State(), dsEdit);
+  ds.Cancel();
+}
+
 }  // namespace
 }  // namespace kerba::test

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Cp1251.h"
 #include "query/KerbaMask.h"
 #include "query/KerbaQueryErrors.h"
 
@@ -75,7 +76,7 @@ bool ReferenceMatch(const TKerbaMask& mask, const std::string& text) {
   const int steps = mask.StepCount();
   // can[i][p]: steps i.. match text from p.
   std::vector<std::vector<char>> can(static_cast<size_t>(steps) + 1, std::vector<char>(text.size() + 2, 0));
-  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  auto upper = [](char c) { return UpperChar(c); };
   for (int i = steps - 1; i >= 0; --i) {
     const auto& step = mask.Step(i);
     for (int p = static_cast<int>(text.size()); p >= 0; --p) {
@@ -96,12 +97,12 @@ bool ReferenceMatch(const TKerbaMask& mask, const std::string& text) {
 
 TEST(MaskTest, AgreesWithThePlainDefinitionOnRandomPatterns) {
   std::mt19937 random(42);
-  const std::string patternChars = "ab%_?A";
-  const std::string textChars = "abAB";
+  const std::string patternChars = "ab%_?A\xE0";
+  const std::string textChars = "abAB\xE0\xC0";  // and a Cyrillic letter in both cases
   for (int round = 0; round < 20000; ++round) {
     std::string pattern(random() % 8, ' ');
     for (char& c : pattern) c = patternChars[random() % patternChars.size()];
-    std::string text(random() % 10, ' ');
+    std::string text(random() % 40, ' ');
     for (char& c : text) c = textChars[random() % textChars.size()];
     const TKerbaMask mask(pattern);
     ASSERT_EQ(mask.Matches(text), ReferenceMatch(mask, text)) << pattern << " ~ " << text;

@@ -69,6 +69,30 @@ TEST_F(RecordStore, NewRecordsGetTheNextAutoIncAndChangedOnesKeepTheirs) {
   EXPECT_EQ(added->State, rsInserted);
 }
 
+TEST(RecordStoreAutoInc, RefusesANewRecordBeyondTheLargestValueAlsoAfterAReopen) {
+  TBytes body;
+  body.Byte(4).I32(2147483646);
+  TKerbaCursor store;
+  ASSERT_TRUE(ReadOk(store, MakeImage(1, 1, Descriptions({"X.Id a"}), body)));
+  TBuffer buffer(store);
+  std::string message;
+  ASSERT_TRUE(store.StoreRecord(buffer.Data(), nullptr, message)) << message;
+  EXPECT_EQ(LoadSlot<int32_t>(store.RecordAt(1)->Data), 2147483647);
+  for (int reopen = 0; reopen < 2; ++reopen) {
+    SCOPED_TRACE(reopen);
+    EXPECT_FALSE(store.StoreRecord(buffer.Data(), nullptr, message));
+    EXPECT_EQ(message, "AutoInc field 'Id' has reached its largest value 2147483647");
+    EXPECT_EQ(store.RecordCount(), 2);
+    EXPECT_EQ(store.LastAutoInc(), 2147483647);
+    // Changing a record that is there still works.
+    EXPECT_TRUE(store.StoreRecord(buffer.Data(), store.RecordAt(0), message)) << message;
+    std::vector<uint8_t> image;
+    store.WriteTable(image);
+    store.Clear();
+    ASSERT_TRUE(ReadOk(store, image));
+  }
+}
+
 TEST_F(RecordStore, StoreAndDeleteRefuseForeignAndDeletedEntries) {
   TBuffer buffer(store_);
   std::string message;
@@ -98,23 +122,6 @@ TEST_F(RecordStore, StoreAndDeleteRefuseForeignAndDeletedEntries) {
   EXPECT_EQ(message, SRecordHasBeenDeleted);
   EXPECT_FALSE(store_.BeginChange(inside));
   EXPECT_EQ(Name(inside), "name1");  // kept so that the deletion can be undone
-}
-
-TEST_F(RecordStore, NoNewRecordOnceTheAutoIncHoldsItsLargestValue) {
-  // A table whose file holds the largest AutoInc value already.
-  TBytes body;
-  body.Byte(4).Byte(0).Byte(0).Byte(0).I32(INT32_MAX);
-  ASSERT_TRUE(ReadOk(store_, MakeImage(1, 4, Descriptions({"X.Id a", "X.Name s20", "X.N i", "X.Pic o"}), body)));
-  ASSERT_EQ(store_.LastAutoInc(), INT32_MAX);
-  TBuffer buffer(store_);
-  std::string message;
-  EXPECT_EQ(store_.StoreRecordEntry(buffer.Data(), nullptr, message), nullptr);
-  EXPECT_EQ(message, "AutoInc field 'Id' has no value left for a new record");
-  EXPECT_EQ(store_.RecordCount(), 1);
-  EXPECT_EQ(store_.LastAutoInc(), INT32_MAX);
-  // The records there are can still change.
-  TKerbaRecord* last = store_.RecordAt(0);
-  EXPECT_EQ(Store(last, "kept", 5, INT32_MAX), last);
 }
 
 TEST_F(RecordStore, DeletingANewRecordDiscardsItAtOnce) {

@@ -146,5 +146,37 @@ TEST_F(SortByKeysTest, NoKeyFieldsStillRunsTheQuicksort) {
   EXPECT_FALSE(actual == list);
 }
 
+TEST(SortByKeys, RightAlignedTextsOfEverySizeAFileDeclaresOrderByLength) {
+  // "\xFF" declares the largest SmallStr a file can hold (200 characters);
+  // texts of 64 characters and more are where a short length prefix wraps.
+  TKerbaCursor store;
+  ASSERT_TRUE(ReadOk(store, MakeImage(0, 1, Descriptions({"XXX.Long \xFF"}))));
+  TKerbaField& field = *store.FieldAt(0);
+  ASSERT_EQ(field.Size, 200);
+  field.Alignment = 1;
+  uint8_t* data = AllocateRecordData(store.RecordSize());
+  std::string message;
+  std::mt19937 random(7);
+  for (int i = 0; i < 400; ++i) {
+    const size_t lengths[] = {0, 1, 9, 63, 64, 65, 127, 128, 129, 191, 192, 200};
+    std::string text(lengths[random() % std::size(lengths)], 'a');
+    if (!text.empty()) text.back() = static_cast<char>('a' + random() % 3);
+    ValueFromText(data + field.Offset, text, field);
+    ASSERT_TRUE(store.StoreRecord(data, nullptr, message)) << message;
+  }
+  FreeRecordData(store.Fields(), data);
+  KeyFieldList keys{&field};
+  for (bool descending : {false, true}) {
+    std::vector<TKerbaRecord*> actual = store.Records();
+    SortByKeys(actual, keys, false, descending);
+    EXPECT_TRUE(actual == ReferenceOrder(store.Records(), keys, false, descending)) << descending;
+    // Key searches rely on every neighbour being in order.
+    for (size_t i = 1; i < actual.size(); ++i) {
+      const int r = CompareKeys(actual[i - 1]->Data, actual[i]->Data, keys);
+      ASSERT_TRUE(descending ? r >= 0 : r <= 0) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kerba

@@ -60,6 +60,13 @@ TEST(TableReader, ParsesFieldEntries) {
       {"A.B.C o", "A", "B.C", TKerbaFieldKind::BLOB, 0, 12, "", ""},
       {"A.M m", "A", "M", TKerbaFieldKind::Memo, 0, 12, "", ""},
       {"A.T t", "A", "T", TKerbaFieldKind::DateTime, 0, 8, "", ""},
+      {"X.T s0040", "X", "T", TKerbaFieldKind::String, 40, 8, "", ""},
+      // The texts begin at the first "~" after the kind code: a "~" before it
+      // belongs to the name or the qualifier, or is the code itself.
+      {"XXX.N ~", "XXX", "N", TKerbaFieldKind::SmallStr, 71, 72, "", ""},
+      {"XXX.N ~~d~x", "XXX", "N", TKerbaFieldKind::SmallStr, 71, 72, "d", "x"},
+      {"XXX.a~b s", "XXX", "a~b", TKerbaFieldKind::String, 100, 8, "", ""},
+      {"q~r.a~b s7~d~x", "q~r", "a~b", TKerbaFieldKind::String, 7, 8, "d", "x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);
@@ -182,6 +189,10 @@ std::vector<DamagedCase> DamagedImages() {
       {"String size not a number", MakeImage(0, 1, Descriptions({"X.T s4x"})), SBufferCorruption},
       {"String size before a tilde missing", MakeImage(0, 1, Descriptions({"X.T s~a~b"})), SBufferCorruption},
       {"negative String size", MakeImage(0, 1, Descriptions({"X.T s-1"})), SBufferCorruption},
+      {"String size in hex", MakeImage(0, 1, Descriptions({"X.T s$10"})), SBufferCorruption},
+      {"String size after a blank", MakeImage(0, 1, Descriptions({"X.T s 40"})), SBufferCorruption},
+      {"String size with a sign", MakeImage(0, 1, Descriptions({"X.T s+4"})), SBufferCorruption},
+      {"String size beyond 32767", MakeImage(0, 1, Descriptions({"X.T s32768"})), SBufferCorruption},
       {"entry without kind code", MakeImage(0, 1, Descriptions({"X.T"})), SBufferCorruption},
       {"SmallStr code below zero", MakeImage(0, 1, Descriptions({"X.T !"})), SBufferCorruption},
       {"empty entry", MakeImage(0, 2, Descriptions({"X.A i", ""})), SFieldDescriptionError},
@@ -284,6 +295,52 @@ TEST(TableReader, PartialModeKeepsWhatWasRead) {
     EXPECT_EQ(store.FieldCount(), c.fields);
     for (int i = 0; i < store.RecordCount(); ++i) EXPECT_EQ(LoadSlot<int32_t>(store.RecordAt(i)->Data), i + 1);
   }
+}
+
+TEST(TableReader, PartialModeReadsTheRecordsPastADamagedDescription) {
+  // Each record: N, then a String S and a Boolean B (only in record 3, when
+  // asked for) that have no description once the damaged entry stops the
+  // parse; their values are stepped over.
+  auto rec = [](int32_t n, bool withB) {
+    TBytes r;
+    r.Byte(4).Byte(4).Byte(withB ? 2 : 0).I32(n).I32(3).Text("abc");
+    if (withB) r.I16(-1);
+    return r.Get();
+  };
+  auto body = [&](bool lastWithB) {
+    return TBytes().Append(rec(1, false)).Append(rec(2, false)).Append(rec(3, lastWithB)).Get();
+  };
+  struct Case {
+    const char* what;
+    std::string descriptions;
+    bool lastWithB;
+    int records;
+  };
+  const Case cases[] = {
+      {"String size not a number", Descriptions({"X.N i", "X.S sQ", "X.B b"}), true, 3},
+      {"String size in hex", Descriptions({"X.N i", "X.S s$10", "X.B b"}), true, 3},
+      // Where the value of a field without a kind code ends is not known: the
+      // first record that holds one ends the reading.
+      {"no kind code before the last field", Descriptions({"X.N i", "X.S s1x", "X.B"}), false, 3},
+      {"no kind code, a value in record 3", Descriptions({"X.N i", "X.S s1x", "X.B"}), true, 2},
+      {"no entry for the last field", "X.N i\x12X.S s1x\x12", true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TKerbaCursor store;
+    store.PartialOpen = true;
+    std::string message;
+    EXPECT_TRUE(store.ReadTable(MakeImage(3, 3, c.descriptions, body(c.lastWithB)), message));
+    EXPECT_EQ(message, SBufferCorruption);
+    EXPECT_EQ(store.FieldCount(), 1);
+    ASSERT_EQ(store.RecordCount(), c.records);
+    for (int i = 0; i < store.RecordCount(); ++i) EXPECT_EQ(LoadSlot<int32_t>(store.RecordAt(i)->Data), i + 1);
+  }
+  // Without partial mode the damage still fails the read.
+  TKerbaCursor store;
+  std::string message;
+  EXPECT_FALSE(store.ReadTable(MakeImage(3, 3, cases[0].descriptions, body(true)), message));
+  EXPECT_EQ(message, SBufferCorruption);
 }
 
 TEST(TableReader, AutoIncTableComesOutSortedAndCountsOn) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <limits>
 
@@ -12,6 +14,7 @@
 #include "platform/Files.h"
 #include "storage/Sapphire.h"
 #include "storage/StorageMessages.h"
+#include "storage/TableImage.h"
 #include "storage/TestImages.h"
 
 namespace kerba {
@@ -222,6 +225,163 @@ TEST(TableWriter, OverlongStringIsRefusedBeforeAnyByteIsWritten) {
   }
 }
 
+// The fields, the annotation and the live records' values of two stores match.
+void ExpectSameTable(const TKerbaCursor& a, const TKerbaCursor& b) {
+  ASSERT_EQ(a.FieldCount(), b.FieldCount());
+  for (int i = 0; i < a.FieldCount(); ++i) {
+    const TKerbaField& x = *a.FieldAt(i);
+    const TKerbaField& y = *b.FieldAt(i);
+    SCOPED_TRACE(x.Name);
+    EXPECT_EQ(x.Qualifier, y.Qualifier);
+    EXPECT_EQ(x.Name, y.Name);
+    EXPECT_EQ(x.Kind, y.Kind);
+    EXPECT_EQ(x.Size, y.Size);
+    EXPECT_EQ(x.Width, y.Width);
+    EXPECT_EQ(x.DefaultText, y.DefaultText);
+    EXPECT_EQ(x.ExtraText, y.ExtraText);
+  }
+  EXPECT_EQ(a.Annotation(), b.Annotation());
+  ASSERT_EQ(a.RecordCount(), b.RecordCount());
+  for (int r = 0; r < a.RecordCount(); ++r) {
+    for (const auto& field : a.Fields()) {
+      SCOPED_TRACE(testing::Message() << "record " << r << " field " << field->Name);
+      const uint8_t* x = a.RecordAt(r)->Data + field->Offset;
+      const uint8_t* y = b.RecordAt(r)->Data + field->Offset;
+      if (field->Kind == TKerbaFieldKind::String) {
+        EXPECT_EQ(SlotText(x), SlotText(y));
+      } else if (HasOwnedBlock(field->Kind)) {
+        ASSERT_EQ(SlotBlobLength(x), SlotBlobLength(y));
+        if (SlotBlobLength(x) > 0) {
+          EXPECT_EQ(std::memcmp(SlotPointer(x), SlotPointer(y), SlotBlobLength(x)), 0);
+        }
+      } else {
+        EXPECT_EQ(std::memcmp(x, y, field->Width), 0);
+      }
+    }
+  }
+}
+
+TEST(TableWriter, WhatItReadsReadsBackTheSameAfterAWrite) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> image;
+  };
+  const std::string text42(42, 'x');
+  const Case cases[] = {
+      {"every kind", AllKindsImage()},
+      // A first record whose length byte is "*" must not be taken for an annotation.
+      {"42 characters come first by AutoInc",
+       MakeImage(2, 2, Descriptions({"XXX.N h", "XXX.K a"}),
+                 TBytes().Byte(1).Byte(4).Text("y").I32(2).Byte(42).Byte(4).Text(text42).I32(1))},
+      {"42 characters after a written annotation",
+       MakeImage(1, 1, Descriptions({"XXX.N h"}), TBytes().Byte('*').I16(1).Text("a").Byte(42).Text(text42))},
+      {"42 characters after an empty annotation",
+       MakeImage(1, 1, Descriptions({"XXX.N h"}), TBytes().Byte('*').I16(0).Byte(42).Text(text42))},
+      // The code "~" of a SmallStr of size 71 is no start of texts.
+      {"SmallStr of size 71", MakeImage(1, 1, Descriptions({"XXX.N ~x"}), TBytes().Byte(2).Text("ab"))},
+      {"SmallStr of size 71 with texts", MakeImage(0, 1, Descriptions({"XXX.N ~~d~x"}))},
+      // A "~" in a name or a qualifier stays there.
+      {"tilde in a name", MakeImage(1, 1, Descriptions({"XXX.a~b s"}), TBytes().Byte(4).I32(1).Text("z"))},
+      {"tilde in a qualifier and a name", MakeImage(0, 2, Descriptions({"q~.a~b s5~~x", "~.~ i~~"}))},
+      {"largest SmallStr", MakeImage(1, 1, Descriptions({"XXX.N \xFF"}), TBytes().Byte(201).Text(std::string(201, 'q')))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TKerbaCursor first;
+    ASSERT_TRUE(ReadOk(first, c.image));
+    std::vector<uint8_t> written, again;
+    first.WriteTable(written);
+    TKerbaCursor second;
+    ASSERT_TRUE(ReadOk(second, written));
+    ExpectSameTable(first, second);
+    second.WriteTable(again);
+    EXPECT_EQ(again, written);
+  }
+}
+
+TEST(TableWriter, AFieldOfNoKnownKindIsWrittenAsAnEmptyString) {
+  TKerbaCursor store;
+  ASSERT_TRUE(ReadOk(store, MakeImage(0, 1, Descriptions({"XXX.U i"}))));
+  store.FieldAt(0)->Kind = TKerbaFieldKind::Unknown;
+  std::vector<uint8_t> image;
+  store.WriteTable(image);
+  EXPECT_EQ(store.DescriptionText(), "XXX.U s0\x12\x14");
+  TKerbaField unknown;
+  unknown.Name = "U";
+  EXPECT_EQ(FieldDescriptionSection({unknown}), "XXX.U s0\x12\x14");
+  TKerbaCursor back;
+  ASSERT_TRUE(ReadOk(back, image));
+  EXPECT_EQ(back.FieldAt(0)->Kind, TKerbaFieldKind::String);
+  EXPECT_EQ(back.FieldAt(0)->Size, 0);
+}
+
+TEST(TableWriter, RefusesWhatAnImageCannotCarryBeforeWriting) {
+  struct Case {
+    const char* what;
+    std::function<void(TKerbaCursor&)> change;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"dot in the qualifier", [](TKerbaCursor& s) { s.FieldAt(0)->Qualifier = "a.b"; },
+       "Field 'N' cannot be written to a table file: "s + SNameNotWritable},
+      {"blank in the qualifier", [](TKerbaCursor& s) { s.FieldAt(0)->Qualifier = "a b"; },
+       "Field 'N' cannot be written to a table file: "s + SNameNotWritable},
+      {"separator in the name", [](TKerbaCursor& s) { s.FieldAt(0)->Name = "a\x12"; },
+       "Field 'a\x12' cannot be written to a table file: "s + SNameNotWritable},
+      {"tilde in the default text", [](TKerbaCursor& s) { s.FieldAt(1)->DefaultText = "a~b"; },
+       "Field 'T' cannot be written to a table file: "s + STextNotWritable},
+      {"separator in the extra text", [](TKerbaCursor& s) { s.FieldAt(1)->ExtraText = "\x12"; },
+       "Field 'T' cannot be written to a table file: "s + STextNotWritable},
+      {"SmallStr whose code is a kind letter", [](TKerbaCursor& s) { s.FieldAt(2)->Size = 42; },
+       "Field 'S' cannot be written to a table file: "s + SSizeNotWritable},
+      {"SmallStr beyond any code", [](TKerbaCursor& s) { s.FieldAt(2)->Size = 201; },
+       "Field 'S' cannot be written to a table file: "s + SSizeNotWritable},
+      {"negative String size", [](TKerbaCursor& s) { s.FieldAt(1)->Size = -1; },
+       "Field 'T' cannot be written to a table file: "s + SSizeNotWritable},
+      {"annotation too long", [](TKerbaCursor& s) { s.SetAnnotation(std::string(32768, 'a')); },
+       SAnnotationNotWritable},
+      {"annotation with a zero byte", [](TKerbaCursor& s) { s.SetAnnotation("a\0b"s); }, SAnnotationNotWritable},
+  };
+  const std::vector<uint8_t> image = MakeImage(1, 3, Descriptions({"X.N i", "X.T s9", "X.S 5"}), TBytes().Byte(4).Byte(0).Byte(0).I32(7));
+  const std::string path = (std::filesystem::temp_directory_path() / ("kerba_refused_" + std::to_string(::getpid()))).string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TKerbaCursor store;
+    ASSERT_TRUE(ReadOk(store, image));
+    c.change(store);
+    std::string message;
+    TKerbaByteBuffer buffer;
+    EXPECT_FALSE(store.WriteTable(buffer, message));
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(buffer.Size(), 0u);
+    message.clear();
+    EXPECT_FALSE(store.WriteFile(path, savAutoBackup, false, "", message));
+    EXPECT_EQ(message, c.message);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(BackupFileName(path)));
+  }
+}
+
+TEST(TableWriter, ATableWithoutFieldsHoldsNoRecords) {
+  // Records of no fields take no bytes: an image could not show them.
+  TKerbaCursor store;
+  ASSERT_TRUE(ReadOk(store, MakeImage(0, 0, "\x14")));
+  uint8_t* empty = AllocateRecordData(0);
+  std::string message;
+  TKerbaRecord* entry = store.StoreRecordEntry(empty, nullptr, message);
+  ReleaseBlock(empty);
+  ASSERT_NE(entry, nullptr) << message;
+  TKerbaByteBuffer buffer;
+  EXPECT_FALSE(store.WriteTable(buffer, message));
+  EXPECT_EQ(message, SNoFieldsForRecords);
+  ASSERT_TRUE(store.DeleteRecord(entry, message));
+  ASSERT_TRUE(store.WriteTable(buffer, message)) << message;
+  TKerbaCursor back;
+  ASSERT_TRUE(ReadOk(back, buffer.ToVector()));
+  EXPECT_EQ(back.FieldCount(), 0);
+  EXPECT_EQ(back.RecordCount(), 0);
+}
+
 class TableFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -236,6 +396,7 @@ class TableFiles : public ::testing::Test {
 
   std::filesystem::path folder_;
   std::string path_;
+  std::string message_;
 };
 
 TEST_F(TableFiles, BackupOnlyWhenThereIsAnOldFile) {
@@ -243,13 +404,13 @@ TEST_F(TableFiles, BackupOnlyWhenThereIsAnOldFile) {
   EXPECT_EQ(BackupFileName("/a/b.c/table"), "/a/b.c/table.~d");
   TKerbaCursor store;
   ASSERT_TRUE(ReadOk(store, AllKindsImage()));
-  store.WriteFile(path_, savAutoBackup, false, "");
+  ASSERT_TRUE(store.WriteFile(path_, savAutoBackup, false, "", message_)) << message_;
   EXPECT_FALSE(std::filesystem::exists(BackupFileName(path_)));
   const std::vector<uint8_t> firstFile = ReadWholeFile(path_);
   EXPECT_EQ(firstFile, AllKindsImage());
 
   store.SetAnnotation("second");
-  store.WriteFile(path_, savAutoBackup | savSlowMode, false, "");
+  ASSERT_TRUE(store.WriteFile(path_, savAutoBackup | savSlowMode, false, "", message_)) << message_;
   EXPECT_EQ(ReadWholeFile(BackupFileName(path_)), firstFile);
   TKerbaCursor back;
   ASSERT_TRUE(ReadOk(back, ReadWholeFile(path_)));
@@ -263,7 +424,7 @@ TEST_F(TableFiles, SortOnIndexOrdersTheFileAndTheStore) {
     body.Byte(4).I32(static_cast<int32_t>(std::strlen(title))).Text(title);
   }
   ASSERT_TRUE(ReadOk(store, MakeImage(3, 1, Descriptions({"X.Title s20"}), body)));
-  store.WriteFile(path_, savSortOnIndex, true, "title");
+  ASSERT_TRUE(store.WriteFile(path_, savSortOnIndex, true, "title", message_)) << message_;
   EXPECT_EQ(SlotText(store.RecordAt(0)->Data), "Apple");
   EXPECT_EQ(SlotText(store.RecordAt(2)->Data), "pear");
   TKerbaCursor back;
@@ -275,17 +436,18 @@ TEST_F(TableFiles, SortOnIndexOrdersTheFileAndTheStore) {
 TEST_F(TableFiles, AFailedSaveLeavesTheOldFileAsItWas) {
   TKerbaCursor store;
   ASSERT_TRUE(ReadOk(store, MakeImage(0, 1, Descriptions({"X.S s9000"}))));
-  store.WriteFile(path_, 0, false, "");
+  ASSERT_TRUE(store.WriteFile(path_, 0, false, "", message_)) << message_;
   const std::vector<uint8_t> before = ReadWholeFile(path_);
   TBuffer buffer(store);
   SetSlotText(buffer.Data(), std::string(9000, 'x'));
   std::string message;
   ASSERT_TRUE(store.StoreRecord(buffer.Data(), nullptr, message));
-  EXPECT_THROW(store.WriteFile(path_, savAutoBackup, false, ""), Exception);
+  EXPECT_FALSE(store.WriteFile(path_, savAutoBackup, false, "", message));
+  EXPECT_EQ(message, "String field 'S' has wrong length 9000 in record 1");
   EXPECT_EQ(ReadWholeFile(path_), before);
   TKerbaCursor small;
   ASSERT_TRUE(ReadOk(small, MakeImage(0, 1, Descriptions({"X.N i"}))));
-  EXPECT_THROW(small.WriteFile((folder_ / "missing" / "t.d").string(), 0, false, ""), EInOutError);
+  EXPECT_THROW(small.WriteFile((folder_ / "missing" / "t.d").string(), 0, false, "", message), EInOutError);
   // Nothing but the table and its backup is left in the folder.
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_)) ++files;

@@ -63,7 +63,7 @@ TEST_F(ErrorsTest, BadSchemasAndRecordsWriteNothing) {
           {"name": "B", "kind": "Boolean"}, {"name": "D", "kind": "Date"}, {"name": "O", "kind": "BLOB"},
           {"name": "T", "kind": "String"}, {"name": "N", "kind": "Int64"}])";
   const TCase cases[] = {
-      {"[{\"name\": \"a\",}]", "", "schema: expected a member name at column 15"},
+      {"[{\"name\": \"a\",}]", "", "schema: The JSON document has an improper structure"},
       {"{}", "", "schema: expected a JSON list of fields"},
       {"[]", "", "schema: a table needs at least one field"},
       {R"([{"name": "a", "kind": "Text"}])", "", "schema: field 1: unknown kind \"Text\""},
@@ -88,7 +88,13 @@ TEST_F(ErrorsTest, BadSchemasAndRecordsWriteNothing) {
       {kGoodSchema, R"({"N": 9223372036854775808})", "field \"N\": expected an integer"},
       {kGoodSchema, R"({"I": 1, "I": 2})", "the field \"I\" is given twice"},
       {kGoodSchema, R"([1])", "records: line 2: expected an object, got an array"},
-      {kGoodSchema, R"({"I": 1)", "records: line 2: unterminated object"},
+      {kGoodSchema, R"({"I": 1)", "records: line 2: JSON document ended early"},
+      {kGoodSchema, R"({"I": 01})", "records: line 2: field \"I\": Problem while parsing a number"},
+      {kGoodSchema, R"({"I": 1} {"I": 2})", "records: line 2: "},
+      {kGoodSchema, R"({"T": "\uD800"})", "records: line 2: field \"T\": Problem while parsing a string"},
+      {kGoodSchema, "{\"T\": \"\xC0\xAF\"}", "records: line 2: The input is not valid UTF-8"},
+      {R"([{"name": "a", "kind": "Integer", "kind": "Date"}])", "", "field 1: \"kind\" is given twice"},
+      {R"([{"name": "a", "kind": "Integer"}] [])", "", "schema: "},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Message);

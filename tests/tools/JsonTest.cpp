@@ -9,64 +9,10 @@
 namespace kerba::tool {
 namespace {
 
-TEST(JsonTest, ParsesEveryKindOfValue) {
-  TJsonValue v;
-  std::string error;
-  ASSERT_TRUE(ParseJson(R"( {"a": [1, -2.5e3, true, false, null], "b": {"c": "d"}, "": 0} )", v, error)) << error;
-  ASSERT_TRUE(v.IsObject());
-  ASSERT_EQ(v.Members().size(), 3u);
-  const TJsonValue& a = *v.Find("a");
-  ASSERT_EQ(a.Items().size(), 5u);
-  EXPECT_EQ(a.Items()[0].Text(), "1");
-  EXPECT_EQ(a.Items()[1].Text(), "-2.5e3");
-  EXPECT_TRUE(a.Items()[2].Boolean());
-  EXPECT_FALSE(a.Items()[3].Boolean());
-  EXPECT_TRUE(a.Items()[4].IsNull());
-  EXPECT_EQ(v.Find("b")->Find("c")->Text(), "d");
-  EXPECT_EQ(v.Find("")->Text(), "0");
-  EXPECT_EQ(v.Find("zz"), nullptr);
-}
-
-TEST(JsonTest, DecodesEscapesAndSurrogatePairs) {
-  TJsonValue v;
-  std::string error;
-  ASSERT_TRUE(ParseJson(R"("q\"b\\s\/\b\f\n\r\t\u0000\u0416\uD83D\uDE00Ж")", v, error)) << error;
-  EXPECT_EQ(v.Text(), std::string("q\"b\\s/\b\f\n\r\t") + std::string(1, '\0') +
-                          "\xD0\x96\xF0\x9F\x98\x80\xD0\x96");
-}
-
-TEST(JsonTest, KeepsMemberOrderAndDuplicates) {
-  TJsonValue v;
-  std::string error;
-  ASSERT_TRUE(ParseJson(R"({"z": 1, "a": 2, "z": 3})", v, error));
-  ASSERT_EQ(v.Members().size(), 3u);
-  EXPECT_EQ(v.Members()[0].first, "z");
-  EXPECT_EQ(v.Members()[1].first, "a");
-  EXPECT_EQ(v.Find("z")->Text(), "1");
-}
-
-TEST(JsonTest, RejectsMalformedTexts) {
-  const char* const bad[] = {
-      "",          "  ",         "[1,]",        "{\"a\":1,}",   "{a:1}",        "[1 2]",
-      "01",        "1.",         ".5",          "+1",           "1e",           "-",
-      "tru",       "nul",        "\"abc",       "\"\\x\"",      "\"\\u12\"",    "\"\\uD800\"",
-      "\"\\uDC00\"", "\"\\uD800\\u0041\"", "\"a\nb\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"",
-      "\"\xF4\x90\x80\x80\"", "\"\xE2\x82\"", "\"\xFF\"", "[1] x", "{\"a\" 1}", "NaN", "Infinity",
-  };
-  for (const char* text : bad) {
-    TJsonValue v;
-    std::string error;
-    EXPECT_FALSE(ParseJson(text, v, error)) << "accepted: " << text;
-    EXPECT_NE(error.find("column"), std::string::npos) << text;
-  }
-}
-
-TEST(JsonTest, LimitsNestingDepth) {
-  TJsonValue v;
-  std::string error;
-  EXPECT_TRUE(ParseJson(std::string(100, '[') + std::string(100, ']'), v, error));
-  EXPECT_FALSE(ParseJson(std::string(100000, '['), v, error));
-  EXPECT_NE(error.find("deep"), std::string::npos);
+TEST(JsonTest, NumberTextsFollowTheJsonGrammar) {
+  for (const char* good : {"0", "-0", "12", "-1.5", "1e999", "1E+2", "2.5e-3"}) EXPECT_TRUE(IsJsonNumber(good)) << good;
+  for (const char* bad : {"", "-", "01", "1.", ".5", "+1", "1e", "1e+", "0x1", "1 ", "NaN", "Infinity"})
+    EXPECT_FALSE(IsJsonNumber(bad)) << bad;
 }
 
 TEST(JsonTest, IntegersAreExactAndChecked) {
@@ -87,11 +33,9 @@ TEST(JsonTest, DoublesRoundTripThroughTheirText) {
   for (double d : values) {
     std::string text;
     AppendJsonDouble(text, d);
-    TJsonValue v;
-    std::string error;
-    ASSERT_TRUE(ParseJson(text, v, error)) << text << ": " << error;
+    ASSERT_TRUE(IsJsonNumber(text)) << text;
     double back = 0;
-    ASSERT_TRUE(JsonNumberToDouble(v.Text(), back)) << text;
+    ASSERT_TRUE(JsonNumberToDouble(text, back)) << text;
     EXPECT_EQ(std::memcmp(&back, &d, sizeof d), 0) << text;
   }
   double d = 1;
@@ -108,10 +52,6 @@ TEST(JsonTest, WritesStringsWithOnlyTheNeededEscapes) {
   std::string out;
   AppendJsonString(out, std::string("a\"\\/\n\t\x01\x1F\x7F") + std::string(1, '\0') + "Ж");
   EXPECT_EQ(out, "\"a\\\"\\\\/\\n\\t\\u0001\\u001f\x7F\\u0000Ж\"");
-  TJsonValue v;
-  std::string error;
-  ASSERT_TRUE(ParseJson(out, v, error));
-  EXPECT_EQ(v.Text(), std::string("a\"\\/\n\t\x01\x1F\x7F") + std::string(1, '\0') + "Ж");
 }
 
 }  // namespace

@@ -11,14 +11,13 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "CommandLine.h"
 #include "Commands.h"
 #include "FieldJson.h"
 #include "HelpTexts.h"
-#include "Json.h"
+#include "JsonInput.h"
 #include "PasswordScope.h"
 #include "Schema.h"
 #include "TableFiles.h"
@@ -34,17 +33,14 @@ namespace {
 // An annotation's length is a 16-bit number in the file.
 constexpr size_t kMaxAnnotationLength = 32767;
 
-std::string ReadInput(const std::string& path, const TToolEnvironment& env) {
-  std::string text;
+TJsonInput ReadInput(const std::string& path, const TToolEnvironment& env) {
   if (path == "-") {
     if (env.In == nullptr) throw TToolError("no standard input to read records from");
-    text.assign(std::istreambuf_iterator<char>(*env.In), std::istreambuf_iterator<char>());
-  } else {
-    const std::vector<uint8_t> bytes = ReadWholeFile(path);
-    text.assign(bytes.begin(), bytes.end());
+    const std::string text{std::istreambuf_iterator<char>(*env.In), std::istreambuf_iterator<char>()};
+    return TJsonInput(text);
   }
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a byte order mark
-  return text;
+  const std::vector<uint8_t> bytes = ReadWholeFile(path);
+  return TJsonInput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // A record buffer that owns the blocks its slots point to.
@@ -71,23 +67,25 @@ class TRecordBuffer {
 class TRecordLoader {
  public:
   TRecordLoader(TKerbaCursor& store, const TToolEnvironment& env) : store_(store), env_(env) {
-    for (int i = 0; i < store.FieldCount(); ++i) fieldByName_.emplace(store.FieldAt(i)->Name, i);
+    for (int i = 0; i < store.FieldCount(); ++i) fieldNames_.push_back(Cp1251ToUtf8(store.FieldAt(i)->Name));
     autoInc_ = store.AutoIncField();
     if (autoInc_ == nullptr && !store.AutoIncName().empty()) autoInc_ = store.FindField(store.AutoIncName());
   }
 
-  void Load(const std::string& text) {
+  void Load(const TJsonInput& input) {
     TRecordBuffer buffer(store_.Fields(), store_.RecordSize());
+    const char* text = input.Data();
     size_t lineNumber = 0;
-    for (size_t pos = 0; pos < text.size();) {
-      size_t end = text.find('\n', pos);
-      if (end == std::string::npos) end = text.size();
+    for (size_t pos = 0; pos < input.Size();) {
+      const auto* newline = static_cast<const char*>(std::memchr(text + pos, '\n', input.Size() - pos));
+      const size_t end = newline != nullptr ? static_cast<size_t>(newline - text) : input.Size();
       ++lineNumber;
-      const std::string_view line(text.data() + pos, end - pos);
+      const std::string_view line(text + pos, end - pos);
+      if (line.find_first_not_of(" \t\r") != std::string_view::npos) {
+        buffer.Reset();
+        LoadLine(input, pos, line.size(), lineNumber, buffer.Data());
+      }
       pos = end + 1;
-      if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-      buffer.Reset();
-      LoadLine(line, lineNumber, buffer.Data());
     }
     if (lossyLines_ > 0) {
       *env_.Err << "kerbatool create: warning: " << lossyLines_
@@ -101,24 +99,48 @@ class TRecordLoader {
     throw TToolError("records: line " + std::to_string(line) + ": " + what);
   }
 
-  void LoadLine(std::string_view line, size_t lineNumber, uint8_t* data) {
-    TJsonValue record;
-    std::string error;
-    if (!ParseJson(line, record, error)) Fail(lineNumber, error);
-    if (!record.IsObject()) Fail(lineNumber, std::string("expected an object, got ") + JsonTypeName(record.Type()));
-    std::vector<bool> seen(static_cast<size_t>(store_.FieldCount()), false);
+  template <typename T>
+  T Take(simdjson::simdjson_result<T>&& result, size_t line) {
+    T value;
+    if (const auto code = std::move(result).get(value)) Fail(line, JsonErrorText(code));
+    return value;
+  }
+
+  // The field a member names: records usually list the fields in table order,
+  // so the one after the previous member is tried first.
+  int FieldIndex(std::string_view name, int previous) const {
+    const auto count = static_cast<int>(fieldNames_.size());
+    if (previous + 1 < count && fieldNames_[static_cast<size_t>(previous + 1)] == name) return previous + 1;
+    for (int i = 0; i < count; ++i)
+      if (fieldNames_[static_cast<size_t>(i)] == name) return i;
+    return -1;
+  }
+
+  void LoadLine(const TJsonInput& input, size_t offset, size_t length, size_t lineNumber, uint8_t* data) {
+    simdjson::ondemand::document document;
+    if (const auto code = IterateJson(parser_, input, offset, length, document)) Fail(lineNumber, JsonErrorText(code));
+    const TJsonType type = Take(document.type(), lineNumber);
+    if (type != TJsonType::object) Fail(lineNumber, std::string("expected an object, got ") + JsonTypeName(type));
+    seen_.assign(fieldNames_.size(), false);
     bool lossy = false;
     bool autoIncGiven = false;
-    for (const auto& [name, value] : record.Members()) {
-      const auto it = fieldByName_.find(Utf8ToCp1251(name));
-      if (it == fieldByName_.end()) Fail(lineNumber, "the table has no field \"" + name + "\"");
-      const auto index = static_cast<size_t>(it->second);
-      if (seen[index]) Fail(lineNumber, "the field \"" + name + "\" is given twice");
-      seen[index] = true;
-      const TKerbaField& field = *store_.FieldAt(it->second);
-      if (!StoreFieldJson(data, field, value, error, lossy)) Fail(lineNumber, "field \"" + name + "\": " + error);
+    int previous = -1;
+    std::string error;
+    for (auto result : Take(document.get_object(), lineNumber)) {
+      simdjson::ondemand::field member = Take(std::move(result), lineNumber);
+      const std::string_view name = Take(member.unescaped_key(), lineNumber);
+      const int index = FieldIndex(name, previous);
+      if (index < 0) Fail(lineNumber, "the table has no field \"" + std::string(name) + "\"");
+      if (seen_[static_cast<size_t>(index)]) Fail(lineNumber, "the field \"" + std::string(name) + "\" is given twice");
+      seen_[static_cast<size_t>(index)] = true;
+      previous = index;
+      const TKerbaField& field = *store_.FieldAt(index);
+      TJsonValue value = member.value();
+      if (!StoreFieldJson(data, field, value, error, lossy))
+        Fail(lineNumber, "field \"" + std::string(name) + "\": " + error);
       autoIncGiven = autoIncGiven || &field == autoInc_;
     }
+    if (!JsonDocumentEnded(document)) Fail(lineNumber, "unexpected text after the record");
     if (lossy && lossyLines_++ == 0) firstLossyLine_ = lineNumber;
     Store(data, autoIncGiven, lineNumber);
   }
@@ -139,17 +161,17 @@ class TRecordLoader {
 
   TKerbaCursor& store_;
   const TToolEnvironment& env_;
-  std::unordered_map<std::string, int> fieldByName_;
+  simdjson::ondemand::parser parser_;
+  // The field names as UTF-8, the form the records name them in.
+  std::vector<std::string> fieldNames_;
+  std::vector<bool> seen_;
   const TKerbaField* autoInc_ = nullptr;
   size_t lossyLines_ = 0;
   size_t firstLossyLine_ = 0;
 };
 
 std::vector<TKerbaField> LoadSchema(const std::string& path, const TToolEnvironment& env) {
-  TJsonValue schema;
-  std::string error;
-  if (!ParseJson(ReadInput(path, env), schema, error)) throw TToolError("schema: " + error);
-  return ParseSchema(schema);
+  return ParseSchema(ReadInput(path, env));
 }
 
 }  // namespace
@@ -165,6 +187,9 @@ int RunCreate(std::span<const std::string> args, const TToolEnvironment& env) {
   if (!parsed.Has("force") && FileExists(path))
     throw TToolError("'" + path + "' exists; use --force to replace it");
 
+  // A password is checked before any work is done.
+  const auto given = GivenPassword(parsed, env);
+  const std::string password = given ? ChosenPasswordCp1251(*given, "the password") : std::string();
   const std::vector<TKerbaField> fields = LoadSchema(*schemaPath, env);
   TKerbaCursor store;
   std::string message;
@@ -180,8 +205,8 @@ int RunCreate(std::span<const std::string> args, const TToolEnvironment& env) {
       *env.Err << "kerbatool create: warning: the annotation held characters outside code page 1251, stored as '?'\n";
     store.SetAnnotation(std::move(text));
   }
-  if (const auto password = GivenPassword(parsed, env)) store.Password = Utf8ToCp1251(*password);
-  store.WriteFile(path, 0, false, "");
+  store.Password = password;
+  if (!store.WriteFile(path, 0, false, "", message)) throw TToolError(Cp1251ToUtf8(message));
   return 0;
 }
 

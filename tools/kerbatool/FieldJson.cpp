@@ -53,34 +53,52 @@ bool Digits(std::string_view text, size_t at, size_t count, int& value) {
   return true;
 }
 
-bool Mismatch(const TJsonValue& value, const char* expected, std::string& error) {
-  error = std::string("expected ") + expected + ", got " + JsonTypeName(value.Type());
+bool Mismatch(TJsonType type, const char* expected, std::string& error) {
+  error = std::string("expected ") + expected + ", got " + JsonTypeName(type);
   return false;
 }
 
-bool IntegerInRange(const TJsonValue& value, int64_t low, int64_t high, int64_t& result,
+bool Failed(simdjson::error_code code, std::string& error) {
+  error = JsonErrorText(code);
+  return false;
+}
+
+bool IntegerInRange(TJsonValue& value, TJsonType type, int64_t low, int64_t high, int64_t& result,
                     std::string& error) {
-  if (!value.IsNumber()) return Mismatch(value, "an integer", error);
-  if (!JsonNumberToInt64(value.Text(), result) || result < low || result > high) {
-    error = "expected an integer from " + std::to_string(low) + " to " + std::to_string(high) +
-            ", got " + value.Text();
+  if (type != TJsonType::number) return Mismatch(type, "an integer", error);
+  if (value.get_int64().get(result) != simdjson::SUCCESS || result < low || result > high) {
+    const std::string_view text = JsonNumberText(value);
+    if (!IsJsonNumber(text)) return Failed(simdjson::NUMBER_ERROR, error);
+    error = "expected an integer from " + std::to_string(low) + " to " + std::to_string(high) + ", got " +
+            std::string(text);
     return false;
   }
   return true;
 }
 
-bool Double(const TJsonValue& value, double& result, std::string& error) {
-  if (!value.IsNumber() || !JsonNumberToDouble(value.Text(), result)) return Mismatch(value, "a number", error);
+bool Double(TJsonValue& value, TJsonType type, double& result, std::string& error) {
+  if (type != TJsonType::number) return Mismatch(type, "a number", error);
+  if (value.get_double().get(result) == simdjson::SUCCESS) return true;
+  // The parser refuses numbers beyond the doubles; the dump writes infinities so.
+  const std::string_view text = JsonNumberText(value);
+  if (IsJsonNumber(text) && JsonNumberToDouble(text, result)) return true;
+  return Failed(simdjson::NUMBER_ERROR, error);
+}
+
+bool String(TJsonValue& value, TJsonType type, std::string_view& text, std::string& error) {
+  if (type != TJsonType::string) return Mismatch(type, "a string", error);
+  if (const auto code = value.get_string().get(text)) return Failed(code, error);
   return true;
 }
 
 // A text of a text kind in code page 1251; texts end at a zero byte in the
 // table, so one inside the text cannot be kept.
-bool TableText(const TJsonValue& value, bool zeroAllowed, std::string& text, std::string& error,
+bool TableText(TJsonValue& value, TJsonType type, bool zeroAllowed, std::string& text, std::string& error,
                bool& lossy) {
-  if (!value.IsString()) return Mismatch(value, "a string", error);
+  std::string_view utf8;
+  if (!String(value, type, utf8, error)) return false;
   bool clean = true;
-  text = Utf8ToCp1251(value.Text(), &clean);
+  text = Utf8ToCp1251(utf8, &clean);
   if (!clean) lossy = true;
   if (!zeroAllowed && text.find('\0') != std::string::npos) {
     error = "a text of this kind cannot hold the character U+0000";
@@ -96,52 +114,78 @@ bool TooLong(size_t length, size_t limit, std::string& error) {
 
 // A date or a time: its text in the dump's format (parse reads it, expected
 // names it), or its 32-bit native number.
-bool StoreDayOrTime(uint8_t* slot, const TJsonValue& value, bool (*parse)(std::string_view, int32_t&),
+bool StoreDayOrTime(uint8_t* slot, TJsonValue& value, TJsonType type, bool (*parse)(std::string_view, int32_t&),
                     const char* expected, std::string& error) {
   int32_t native = 0;
-  if (value.IsString()) {
-    if (!parse(value.Text(), native)) {
-      error = std::string("expected ") + expected + ", got \"" + value.Text() + "\"";
+  if (type == TJsonType::string) {
+    std::string_view text;
+    if (!String(value, type, text, error)) return false;
+    if (!parse(text, native)) {
+      error = std::string("expected ") + expected + ", got \"" + std::string(text) + "\"";
       return false;
     }
   } else {
     int64_t n = 0;
-    if (!IntegerInRange(value, INT32_MIN, INT32_MAX, n, error)) return false;
+    if (!IntegerInRange(value, type, INT32_MIN, INT32_MAX, n, error)) return false;
     native = static_cast<int32_t>(n);
   }
   StoreSlot<int32_t>(slot, native);
   return true;
 }
 
-bool StoreDateTime(uint8_t* slot, const TJsonValue& value, std::string& error) {
+bool StoreDateTime(uint8_t* slot, TJsonValue& value, TJsonType type, std::string& error) {
   double msecs = 0;
-  if (value.IsString()) {
-    if (!ParseDateTimeText(value.Text(), msecs)) {
-      error = "expected a date and time \"YYYY-MM-DDTHH:MM:SS.mmm\", got \"" + value.Text() + "\"";
+  if (type == TJsonType::string) {
+    std::string_view text;
+    if (!String(value, type, text, error)) return false;
+    if (!ParseDateTimeText(text, msecs)) {
+      error = "expected a date and time \"YYYY-MM-DDTHH:MM:SS.mmm\", got \"" + std::string(text) + "\"";
       return false;
     }
-  } else if (!Double(value, msecs, error)) {
+  } else if (!Double(value, type, msecs, error)) {
     return false;
   }
   StoreSlot<double>(slot, msecs);
   return true;
 }
 
-bool StoreBlob(uint8_t* slot, const TKerbaField& field, const TJsonValue& value, std::string& error,
-               bool& lossy) {
-  std::string bytes;
-  if (field.Kind == K::Memo || field.Kind == K::FmtMemo) {
-    if (!TableText(value, true, bytes, error, lossy)) return false;
-  } else {
-    const TJsonValue* text = value.IsObject() && value.Members().size() == 1 ? value.Find("base64") : nullptr;
-    if (text == nullptr || !text->IsString()) {
-      error = std::string("expected {\"base64\": \"...\"}, got ") + JsonTypeName(value.Type());
+// {"base64": "..."} and nothing else.
+bool Base64Member(TJsonValue& value, TJsonType type, std::string& bytes, std::string& error) {
+  const char* const expected = "{\"base64\": \"...\"}";
+  if (type != TJsonType::object) return Mismatch(type, expected, error);
+  simdjson::ondemand::object object;
+  if (const auto code = value.get_object().get(object)) return Failed(code, error);
+  bool found = false;
+  for (auto member : object) {
+    simdjson::ondemand::field field;
+    if (const auto code = std::move(member).get(field)) return Failed(code, error);
+    std::string_view key;
+    if (const auto code = field.unescaped_key().get(key)) return Failed(code, error);
+    TJsonValue text = field.value();
+    TJsonType textType;
+    if (const auto code = text.type().get(textType)) return Failed(code, error);
+    std::string_view base64;
+    if (found || key != "base64" || !String(text, textType, base64, error)) {
+      error = std::string("expected ") + expected + ", got another object";
       return false;
     }
-    if (!Base64Decode(text->Text(), bytes)) {
+    if (!Base64Decode(base64, bytes)) {
       error = "invalid base64 text";
       return false;
     }
+    found = true;
+  }
+  if (!found) error = std::string("expected ") + expected + ", got an empty object";
+  return found;
+}
+
+bool StoreBlob(uint8_t* slot, const TKerbaField& field, TJsonValue& value, TJsonType type, std::string& error,
+               bool& lossy) {
+  std::string bytes;
+  if (field.Kind == K::Memo || field.Kind == K::FmtMemo) {
+    if (!TableText(value, type, true, bytes, error, lossy)) return false;
+  } else if (!Base64Member(value, type, bytes, error)) {
+    return false;
   }
   if (bytes.size() > static_cast<size_t>(kMaxBlobLength)) {
     error = "value of " + std::to_string(bytes.size()) + " bytes is longer than " + std::to_string(kMaxBlobLength);
@@ -246,53 +290,62 @@ void AppendFieldJson(std::string& out, const uint8_t* data, const TKerbaField& f
   out += "null";
 }
 
-bool StoreFieldJson(uint8_t* data, const TKerbaField& field, const TJsonValue& value,
-                    std::string& error, bool& lossy) {
+bool StoreFieldJson(uint8_t* data, const TKerbaField& field, TJsonValue& value, std::string& error,
+                    bool& lossy) {
   uint8_t* slot = data + field.Offset;
-  if (value.IsNull()) return true;
+  TJsonType type;
+  if (const auto code = value.type().get(type)) return Failed(code, error);
+  if (type == TJsonType::null) {
+    bool null = false;
+    if (value.is_null().get(null) != simdjson::SUCCESS || !null) return Failed(simdjson::N_ATOM_ERROR, error);
+    return true;
+  }
   int64_t n = 0;
   double d = 0;
   std::string text;
   switch (field.Kind) {
     case K::SmallInt:
-      if (!IntegerInRange(value, INT16_MIN, INT16_MAX, n, error)) return false;
+      if (!IntegerInRange(value, type, INT16_MIN, INT16_MAX, n, error)) return false;
       StoreSlot<int16_t>(slot, static_cast<int16_t>(n));
       return true;
     case K::Integer:
     case K::AutoInc:
-      if (!IntegerInRange(value, INT32_MIN, INT32_MAX, n, error)) return false;
+      if (!IntegerInRange(value, type, INT32_MIN, INT32_MAX, n, error)) return false;
       StoreSlot<int32_t>(slot, static_cast<int32_t>(n));
       return true;
     case K::Int64:
-      if (!IntegerInRange(value, INT64_MIN, INT64_MAX, n, error)) return false;
+      if (!IntegerInRange(value, type, INT64_MIN, INT64_MAX, n, error)) return false;
       StoreSlot<int64_t>(slot, n);
       return true;
-    case K::Boolean:
-      if (!value.IsBoolean()) return Mismatch(value, "true or false", error);
-      StoreSlot<int16_t>(slot, value.Boolean() ? -1 : 0);  // the engine writes -1 for true
+    case K::Boolean: {
+      bool flag = false;
+      if (type != TJsonType::boolean) return Mismatch(type, "true or false", error);
+      if (const auto code = value.get_bool().get(flag)) return Failed(code, error);
+      StoreSlot<int16_t>(slot, flag ? -1 : 0);  // the engine writes -1 for true
       return true;
+    }
     case K::Double:
     case K::Currency:
-      if (!Double(value, d, error)) return false;
+      if (!Double(value, type, d, error)) return false;
       StoreSlot<double>(slot, d);
       return true;
-    case K::Date: return StoreDayOrTime(slot, value, ParseDateText, "a date \"YYYY-MM-DD\"", error);
-    case K::Time: return StoreDayOrTime(slot, value, ParseTimeText, "a time \"HH:MM:SS.mmm\"", error);
-    case K::DateTime: return StoreDateTime(slot, value, error);
+    case K::Date: return StoreDayOrTime(slot, value, type, ParseDateText, "a date \"YYYY-MM-DD\"", error);
+    case K::Time: return StoreDayOrTime(slot, value, type, ParseTimeText, "a time \"HH:MM:SS.mmm\"", error);
+    case K::DateTime: return StoreDateTime(slot, value, type, error);
     case K::SmallStr:
-      if (!TableText(value, false, text, error, lossy)) return false;
+      if (!TableText(value, type, false, text, error, lossy)) return false;
       if (text.size() > static_cast<size_t>(field.Size)) return TooLong(text.size(), field.Size, error);
       std::memcpy(slot, text.data(), text.size());
       return true;
     case K::String:
-      if (!TableText(value, false, text, error, lossy)) return false;
+      if (!TableText(value, type, false, text, error, lossy)) return false;
       if (text.size() > static_cast<size_t>(kMaxStringLength)) return TooLong(text.size(), kMaxStringLength, error);
       SetSlotText(slot, text);
       return true;
     case K::BLOB:
     case K::Memo:
     case K::FmtMemo:
-    case K::Graphic: return StoreBlob(slot, field, value, error, lossy);
+    case K::Graphic: return StoreBlob(slot, field, value, type, error, lossy);
     case K::Unknown: break;
   }
   error = "a field of unknown kind holds no value";

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Json.h"
+#include "JsonInput.h"
 #include "storage/KerbaField.h"
 
 namespace kerba::tool {
@@ -23,8 +24,9 @@ void AppendFieldJson(std::string& out, const uint8_t* data, const TKerbaField& f
 // Texts are converted from UTF-8 to code page 1251; when a character has no
 // place in the code page it becomes "?" and lossy is set. False with a reason
 // when the value does not fit the field.
-bool StoreFieldJson(uint8_t* data, const TKerbaField& field, const TJsonValue& value,
-                    std::string& error, bool& lossy);
+// The value is read (consumed) on success.
+bool StoreFieldJson(uint8_t* data, const TKerbaField& field, TJsonValue& value, std::string& error,
+                    bool& lossy);
 
 // The date and time texts of the dump, for the calendar range 0001-01-01 to
 // 9999-12-31; false when the value lies outside it (or outside one day).

@@ -19,10 +19,6 @@
 namespace kerba::tool {
 namespace {
 
-// The password question of the engine's Windows dialog takes at most this many
-// characters: a longer password could never be typed there.
-constexpr size_t kMaxPasswordLength = 255;
-
 const char* const kUsageHint = "\nTry 'kerbatool passwd --help'.";
 
 // Checks a new password (UTF-8), given as an option or typed, and gives it in
@@ -33,13 +29,7 @@ std::string NewPasswordCp1251(const std::string& utf8, bool typed) {
     if (typed) throw TToolError(message);
     throw TToolError(message + kUsageHint, kExitUsage);
   }
-  bool clean = true;
-  std::string password = Utf8ToCp1251(utf8, &clean);
-  // A character the table's code page lacks would be stored as '?', and the
-  // table would open with passwords the user never chose.
-  if (!clean) throw TToolError("the new password holds characters outside code page 1251");
-  if (password.size() > kMaxPasswordLength) throw TToolError("the new password is longer than 255 characters");
-  return password;
+  return ChosenPasswordCp1251(utf8, "the new password");
 }
 
 // The new password typed twice on the terminal.

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "Arguments.h"
+#include "ToolError.h"
 #include "components/KerbaSession.h"
 #include "platform/Cp1251.h"
 
@@ -16,6 +17,17 @@ std::optional<std::string> GivenPassword(const TArguments& args, const TToolEnvi
     if (auto value = env.GetEnv(kPasswordVariable)) return value;
   }
   return std::nullopt;
+}
+
+std::string ChosenPasswordCp1251(const std::string& utf8, const char* what) {
+  // The password question of the engine's Windows dialog takes at most this
+  // many characters: a longer password could never be typed there.
+  constexpr size_t kMaxPasswordLength = 255;
+  bool clean = true;
+  std::string password = Utf8ToCp1251(utf8, &clean);
+  if (!clean) throw TToolError(std::string(what) + " holds characters outside code page 1251");
+  if (password.size() > kMaxPasswordLength) throw TToolError(std::string(what) + " is longer than 255 characters");
+  return password;
 }
 
 TPasswordScope::TPasswordScope(const TToolEnvironment& env, bool passwordGiven, const std::string& fileName,

@@ -26,6 +26,13 @@ struct TArguments;
 std::optional<std::string> GivenPassword(const TArguments& args, const TToolEnvironment& env,
                                          const char* option = "password");
 
+// A password chosen for a table (UTF-8), in the table's code page 1251. Throws
+// a TToolError naming it (what: "the new password", ...) when a character has
+// no place in the code page (stored as "?", the table would open with
+// passwords never chosen) or when it is longer than the engine's password
+// question takes (255 characters).
+std::string ChosenPasswordCp1251(const std::string& utf8, const char* what);
+
 class TPasswordScope {
  public:
   // The prompt reads "<what> for <fileName>: ".

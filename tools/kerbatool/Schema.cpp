@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include <optional>
+
 #include "ToolError.h"
 #include "platform/Cp1251.h"
 
@@ -13,12 +15,20 @@ constexpr size_t kMaxDescriptionLength = 99999;
   throw TToolError("schema: field " + std::to_string(index + 1) + ": " + what);
 }
 
+[[noreturn]] void FailJson(simdjson::error_code code) { throw TToolError("schema: " + JsonErrorText(code)); }
+
+template <typename T>
+T Take(simdjson::simdjson_result<T>&& result) {
+  T value;
+  if (const auto code = std::move(result).get(value)) FailJson(code);
+  return value;
+}
+
 // A text of the schema in code page 1251; bytes that end or separate entries
 // of the description section cannot be part of it.
-std::string SchemaText(size_t index, const TJsonValue& value, const char* member, const char* forbidden) {
-  if (!value.IsString()) Fail(index, std::string("\"") + member + "\" must be a string");
+std::string SchemaText(size_t index, std::string_view utf8, const char* member, const char* forbidden) {
   bool clean = true;
-  std::string text = Utf8ToCp1251(value.Text(), &clean);
+  std::string text = Utf8ToCp1251(utf8, &clean);
   if (!clean) Fail(index, std::string("\"") + member + "\" has characters outside code page 1251");
   for (const char c : text) {
     if (c == '\0' || c == 0x12 || c == 0x14)
@@ -35,42 +45,75 @@ std::string KindList() {
   return list;
 }
 
-int Size(size_t index, const TKerbaField& field, const TJsonValue* value) {
+// The members of one field entry as they stand; nullopt when not given (a
+// size given as null counts as not given).
+struct TFieldMembers {
+  std::optional<std::string> Name, Kind, Default, Extra, Qualifier;
+  std::optional<std::string> SizeText;
+};
+
+int Size(size_t index, const TKerbaField& field, const std::optional<std::string>& text) {
   const bool smallStr = field.Kind == TKerbaFieldKind::SmallStr;
   const bool string = field.Kind == TKerbaFieldKind::String;
-  if (value == nullptr || value->IsNull()) {
+  if (!text) {
     if (smallStr) Fail(index, "a SmallStr needs a \"size\" from 0 to 35");
     return string ? 100 : 0;
   }
   int64_t size = 0;
-  if (!value->IsNumber() || !JsonNumberToInt64(value->Text(), size)) Fail(index, "\"size\" must be an integer");
+  if (!JsonNumberToInt64(*text, size)) Fail(index, "\"size\" must be an integer");
   if (smallStr && (size < 0 || size > kMaxSmallStrSize)) Fail(index, "a SmallStr's size must be from 0 to 35");
   if (string && (size < 0 || size > INT16_MAX)) Fail(index, "a String's size must be from 0 to 32767");
   if (!smallStr && !string && size != 0) Fail(index, std::string("a ") + KindName(field.Kind) + " has no size");
   return static_cast<int>(size);
 }
 
-TKerbaField ParseField(size_t index, const TJsonValue& entry) {
-  if (!entry.IsObject()) Fail(index, "expected an object");
-  static const char* const kMembers[] = {"name", "kind", "size", "default", "extra", "qualifier"};
-  for (const auto& [name, value] : entry.Members()) {
-    bool known = false;
-    for (const char* m : kMembers) known = known || name == m;
-    if (!known) Fail(index, "unknown member \"" + name + "\"");
+TFieldMembers ReadMembers(size_t index, TJsonValue& entry) {
+  if (Take(entry.type()) != TJsonType::object) Fail(index, "expected an object");
+  TFieldMembers members;
+  for (auto result : Take(entry.get_object())) {
+    simdjson::ondemand::field member = Take(std::move(result));
+    const std::string name(Take(member.unescaped_key()));
+    TJsonValue value = member.value();
+    const TJsonType type = Take(value.type());
+    std::optional<std::string>* slot = name == "name"        ? &members.Name
+                                       : name == "kind"      ? &members.Kind
+                                       : name == "default"   ? &members.Default
+                                       : name == "extra"     ? &members.Extra
+                                       : name == "qualifier" ? &members.Qualifier
+                                       : name == "size"      ? &members.SizeText
+                                                             : nullptr;
+    if (slot == nullptr) Fail(index, "unknown member \"" + name + "\"");
+    if (slot->has_value()) Fail(index, "\"" + name + "\" is given twice");
+    if (slot == &members.SizeText) {
+      if (type == TJsonType::null) continue;
+      if (type != TJsonType::number) Fail(index, "\"size\" must be an integer");
+      *slot = std::string(JsonNumberText(value));
+      if (!IsJsonNumber(**slot)) FailJson(simdjson::NUMBER_ERROR);
+      continue;
+    }
+    if (type != TJsonType::string) {
+      if (slot == &members.Kind) Fail(index, "\"kind\" must be one of " + KindList());
+      Fail(index, "\"" + name + "\" must be a string");
+    }
+    *slot = std::string(Take(value.get_string()));
   }
+  return members;
+}
+
+TKerbaField ParseField(size_t index, TJsonValue& entry) {
+  const TFieldMembers members = ReadMembers(index, entry);
   TKerbaField field;
-  const TJsonValue* name = entry.Find("name");
-  if (name == nullptr) Fail(index, "\"name\" is missing");
-  field.Name = SchemaText(index, *name, "name", " ~");
+  if (!members.Name) Fail(index, "\"name\" is missing");
+  field.Name = SchemaText(index, *members.Name, "name", " ~");
   if (field.Name.empty()) Fail(index, "\"name\" is empty");
-  const TJsonValue* kind = entry.Find("kind");
-  if (kind == nullptr || !kind->IsString()) Fail(index, "\"kind\" must be one of " + KindList());
-  field.Kind = KindFromName(kind->Text());
-  if (field.Kind == TKerbaFieldKind::Unknown) Fail(index, "unknown kind \"" + kind->Text() + "\"; the kinds are " + KindList());
-  field.Size = static_cast<int16_t>(Size(index, field, entry.Find("size")));
-  if (const TJsonValue* v = entry.Find("default")) field.DefaultText = SchemaText(index, *v, "default", "~");
-  if (const TJsonValue* v = entry.Find("extra")) field.ExtraText = SchemaText(index, *v, "extra", "");
-  if (const TJsonValue* v = entry.Find("qualifier")) field.Qualifier = SchemaText(index, *v, "qualifier", ". ~");
+  if (!members.Kind) Fail(index, "\"kind\" must be one of " + KindList());
+  field.Kind = KindFromName(*members.Kind);
+  if (field.Kind == TKerbaFieldKind::Unknown)
+    Fail(index, "unknown kind \"" + *members.Kind + "\"; the kinds are " + KindList());
+  field.Size = static_cast<int16_t>(Size(index, field, members.SizeText));
+  if (members.Default) field.DefaultText = SchemaText(index, *members.Default, "default", "~");
+  if (members.Extra) field.ExtraText = SchemaText(index, *members.Extra, "extra", "");
+  if (members.Qualifier) field.Qualifier = SchemaText(index, *members.Qualifier, "qualifier", ". ~");
   field.Width = KindWidth(field.Kind, field.Size);
   field.Alignment = KindAlignment(field.Kind);
   return field;
@@ -78,19 +121,25 @@ TKerbaField ParseField(size_t index, const TJsonValue& entry) {
 
 }  // namespace
 
-std::vector<TKerbaField> ParseSchema(const TJsonValue& schema) {
-  if (!schema.IsArray()) throw TToolError("schema: expected a JSON list of fields");
-  if (schema.Items().empty()) throw TToolError("schema: a table needs at least one field");
+std::vector<TKerbaField> ParseSchema(const TJsonInput& input) {
+  simdjson::ondemand::parser parser;
+  simdjson::ondemand::document document;
+  if (const auto code = IterateJson(parser, input, 0, input.Size(), document)) FailJson(code);
+  if (Take(document.type()) != TJsonType::array) throw TToolError("schema: expected a JSON list of fields");
   std::vector<TKerbaField> fields;
   size_t descriptionLength = 1;  // the terminator
-  for (size_t i = 0; i < schema.Items().size(); ++i) {
-    TKerbaField field = ParseField(i, schema.Items()[i]);
+  for (auto result : Take(document.get_array())) {
+    TJsonValue entry = Take(std::move(result));
+    const size_t i = fields.size();
+    TKerbaField field = ParseField(i, entry);
     for (const TKerbaField& other : fields)
       if (SameText(other.Name, field.Name)) Fail(i, "the name \"" + Cp1251ToUtf8(field.Name) + "\" is used twice");
     descriptionLength += field.Qualifier.size() + field.Name.size() + field.DefaultText.size() +
                          field.ExtraText.size() + 12;
     fields.push_back(std::move(field));
   }
+  if (!JsonDocumentEnded(document)) throw TToolError("schema: unexpected text after the list of fields");
+  if (fields.empty()) throw TToolError("schema: a table needs at least one field");
   if (descriptionLength > kMaxDescriptionLength)
     throw TToolError("schema: the field descriptions are too long for a table file (at most 99999 bytes)");
   return fields;

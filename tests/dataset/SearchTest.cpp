@@ -1,0 +1,227 @@
+// Locate, Lookup and the find operations over a dataset's view.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dataset/DatasetFixture.h"
+#include "framework/DB.h"
+
+namespace kerba::test {
+namespace {
+
+class SearchTest : public DatasetTest {
+ protected:
+  // Names that differ only in case, a duplicate Qty, and a Smithers.
+  static std::vector<uint8_t> Smiths() {
+    return PeopleImage({
+        {"", "SMITH", "S1", "10", "01.02.1990", "2.5", "T", "", ""},
+        {"", "smith", "S2", "20", "02.02.1990", "", "", "", ""},
+        {"", "Smith", "S3", "20", "03.02.1990", "", "", "", ""},
+        {"", "Smithers", "S4", "40", "", "", "", "", ""},
+        {"", "Brown", "B5", "50", "", "", "", "", ""},
+    });
+  }
+
+  // Records the scroll events of a dataset as "b" and "a".
+  static void RecordScrolls(TDataSet& ds, std::string& events) {
+    ds.BeforeScroll = [&events](TDataSet&) { events += 'b'; };
+    ds.AfterScroll = [&events](TDataSet&) { events += 'a'; };
+  }
+};
+
+std::string NameOf(TDataSet& ds) { return ds.FieldByName("Name")->AsString(); }
+
+TEST_F(SearchTest, LocateFindsExactlyOrWithItsOptions) {
+  TTestDataset ds(Smiths());
+  ds.SetIndexFieldNames("Name");
+  ds.Open();
+  ASSERT_TRUE(ds.CanBinarySearch("Name"));
+  const struct {
+    const char* key;
+    TLocateOptions options;
+    const char* found;  // nullptr: not found
+  } cases[] = {
+      {"smith", {}, "smith"},
+      {"Smith", {}, "Smith"},
+      {"smITh", {}, nullptr},
+      {"Smi", {}, nullptr},
+      {"smITh", {loCaseInsensitive}, "SMITH"},  // view order: SMITH, Smith, Smithers, smith
+      {"Sm", {loPartialKey}, "Smith"},
+      {"sm", {loPartialKey}, "smith"},
+      {"sm", {loCaseInsensitive, loPartialKey}, "SMITH"},
+      {"smithers", {loCaseInsensitive}, "Smithers"},
+      {"Smithersson", {loPartialKey}, nullptr},
+  };
+  for (const auto& c : cases) {
+    ds.First();
+    const bool found = ds.Locate("Name", c.key, c.options);
+    EXPECT_EQ(found, c.found != nullptr) << c.key;
+    if (found) {
+      EXPECT_EQ(NameOf(ds), c.found) << c.key;
+    }
+  }
+}
+
+TEST_F(SearchTest, LocateOnOtherKindsAndSeveralKeys) {
+  TTestDataset ds(Smiths());
+  ds.Open();
+  // Options do nothing to a number; duplicates give the first in view order.
+  EXPECT_TRUE(ds.Locate("Qty", 20, {}));
+  EXPECT_EQ(NameOf(ds), "smith");
+  EXPECT_FALSE(ds.Locate("Qty", 2, {loPartialKey}));
+  EXPECT_TRUE(ds.Locate("Qty", "20", {loPartialKey, loCaseInsensitive}));
+  EXPECT_EQ(NameOf(ds), "smith");
+  // Several keys; a shorter array searches the missing keys as empty values.
+  EXPECT_TRUE(ds.Locate("Qty;Name", VarArrayOf({20, "Smith"}), {}));
+  EXPECT_EQ(NameOf(ds), "Smith");
+  EXPECT_TRUE(ds.Locate("Qty;Name", VarArrayOf({20, "smith"}), {loCaseInsensitive}));
+  EXPECT_EQ(NameOf(ds), "smith");
+  EXPECT_TRUE(ds.Locate("Qty;Born", VarArrayOf({40}), {}));  // Smithers has no Born
+  EXPECT_EQ(NameOf(ds), "Smithers");
+  EXPECT_FALSE(ds.Locate("Qty;Born", VarArrayOf({20}), {}));
+  // Dates, from text or from a date value, and a text key on a SmallStr.
+  EXPECT_TRUE(ds.Locate("Born", "03.02.1990", {}));
+  EXPECT_EQ(NameOf(ds), "Smith");
+  const TVariant born = ds.FieldByName("Born")->Value();
+  ds.First();
+  EXPECT_TRUE(ds.Locate("Born", born, {}));
+  EXPECT_EQ(NameOf(ds), "Smith");
+  EXPECT_TRUE(ds.Locate("Code", "s4", {loCaseInsensitive}));
+  EXPECT_EQ(NameOf(ds), "Smithers");
+  EXPECT_TRUE(ds.Locate("Price", 2.5, {}));
+  EXPECT_EQ(NameOf(ds), "SMITH");
+}
+
+TEST_F(SearchTest, LocateThatFindsNothingStaysAndInitialisesNoKeyForNothing) {
+  TTestDataset ds(Smiths());
+  ds.Open();
+  ds.Next();
+  std::string events;
+  RecordScrolls(ds, events);
+  EXPECT_FALSE(ds.Locate("Name", "Jones", {}));
+  EXPECT_EQ(NameOf(ds), "smith");
+  EXPECT_EQ(events, "b");
+  EXPECT_TRUE(ds.Locate("Name", "Brown", {}));
+  EXPECT_EQ(events, "bba");
+
+  EXPECT_TRUE(ds.KeyBuffer(kbSearch)->Fields.size() == 1);
+  ds.InitKeyBuffer(kbSearch);
+  EXPECT_FALSE(ds.Locate("Name", TVariant::Null(), {}));
+  EXPECT_FALSE(ds.Locate("Name", TVariant(), {loCaseInsensitive}));
+  EXPECT_FALSE(ds.Locate("", "Brown", {}));
+  EXPECT_TRUE(ds.KeyBuffer(kbSearch)->Fields.empty());
+  EXPECT_EQ(NameOf(ds), "Brown");
+
+  TTestDataset empty(PeopleImage({}));
+  empty.Open();
+  EXPECT_FALSE(empty.Locate("Nothing", "x", {}));  // an empty view looks at no name
+}
+
+TEST_F(SearchTest, SearchErrorsLeaveTheDatasetAsItWas) {
+  TTestDataset ds(Smiths());
+  ds.SetName("People");
+  EXPECT_EQ(ErrorOf([&] { ds.Locate("Name", "x", {}); }), "People: Cannot perform this operation on a closed dataset");
+  EXPECT_EQ(ErrorOf([&] { ds.Lookup("Name", "x", "Qty"); }), "People: Cannot perform this operation on a closed dataset");
+  ds.Open();
+  ds.Last();
+  EXPECT_EQ(ErrorOf([&] { ds.Locate("Missing", "x", {}); }), "People: Field 'Missing' not found");
+  EXPECT_EQ(ErrorOf([&] { ds.Locate("Photo", "x", {}); }), "People: There are calc or BLOB fields in list of key fields");
+  // A text field's value that does not convert to the key's type: the
+  // framework's conversion error, and the filter state is left.
+  EXPECT_THROW(ds.Locate("Name", 5, {loCaseInsensitive}), EVariantError);
+  EXPECT_EQ(ds.State(), dsBrowse);
+  // A key that cannot become a text, without options and in Lookup.
+  const TVariant nested = VarArrayOf({VarArrayOf({1})});
+  EXPECT_THROW(ds.Locate("Qty", nested, {}), EVariantError);
+  EXPECT_THROW(ds.Lookup("Qty", nested, "Name"), EVariantError);
+  EXPECT_EQ(ds.State(), dsBrowse);
+  EXPECT_EQ(NameOf(ds), "Brown");
+  ds.Prior();
+  EXPECT_EQ(NameOf(ds), "Smithers");
+  // A key that does not convert to its field's kind searches the empty value.
+  EXPECT_FALSE(ds.Locate("Qty", "many", {}));
+}
+
+TEST_F(SearchTest, LookupReturnsValuesWithoutMoving) {
+  TTestDataset ds(Smiths());
+  auto calc = std::make_unique<TIntegerField>();
+  calc->SetFieldName("Twice");
+  calc->SetFieldKind(fkCalculated);
+  ds.Fields().Add(std::move(calc));
+  for (const char* name : {"Name", "Qty", "Code"}) {
+    std::unique_ptr<TField> field = CreateFieldOfType(std::string(name) == "Qty" ? ftInteger : ftString);
+    field->SetFieldName(name);
+    if (std::string(name) != "Qty") field->SetSize(std::string(name) == "Name" ? 40 : 9);
+    ds.Fields().Add(std::move(field));
+  }
+  ds.OnCalcFields = [](TDataSet& d) { d.FieldByName("Twice")->SetAsInteger(d.FieldByName("Qty")->AsInteger() * 2); };
+  ds.Open();
+  ds.Next();
+  std::string events;
+  RecordScrolls(ds, events);
+
+  EXPECT_EQ(ds.Lookup("Name", "Smithers", "Qty").AsInteger(), 40);
+  const TVariant both = ds.Lookup("Name", "Brown", "Code;Twice");
+  ASSERT_TRUE(both.IsArray());
+  EXPECT_EQ(both[0].AsString(), "B5");
+  EXPECT_EQ(both[1].AsInteger(), 100);
+  EXPECT_TRUE(ds.Lookup("Name", "Jones", "Qty").IsNull());
+  EXPECT_TRUE(ds.Lookup("Name", "smITh", "Qty").IsNull());  // always exact
+  EXPECT_EQ(events, "");
+  EXPECT_EQ(NameOf(ds), "smith");
+  EXPECT_EQ(ds.FieldByName("Twice")->AsInteger(), 40);
+  EXPECT_EQ(ds.RecNo(), 2);
+  ds.Next();
+  EXPECT_EQ(NameOf(ds), "Smith");
+}
+
+TEST_F(SearchTest, FindOperationsFollowTheFilterTextWhetherFilteredOrNot) {
+  TTestDataset ds(FourPeople());  // Qty: Smith 10, adams 0, Brown 30, Clark 20
+  ds.Open();
+  // No filter at all: plain moves.
+  EXPECT_TRUE(ds.FindLast());
+  EXPECT_EQ(NameOf(ds), "Clark");
+  EXPECT_TRUE(ds.FindPrior());
+  EXPECT_EQ(NameOf(ds), "Brown");
+
+  ds.SetFilter("Qty > 15");
+  int findHandler = 0;
+  ds.OnFindRecord = [&](TDataSet&, bool&) { ++findHandler; };
+  EXPECT_TRUE(ds.FindFirst());
+  EXPECT_EQ(NameOf(ds), "Brown");
+  EXPECT_TRUE(ds.Found());
+  EXPECT_TRUE(ds.FindNext());
+  EXPECT_EQ(NameOf(ds), "Clark");
+  std::string events;
+  RecordScrolls(ds, events);
+  EXPECT_FALSE(ds.FindNext());
+  EXPECT_FALSE(ds.Found());
+  EXPECT_EQ(NameOf(ds), "Clark");
+  EXPECT_EQ(events, "b");
+  EXPECT_TRUE(ds.FindPrior());
+  EXPECT_EQ(NameOf(ds), "Brown");
+  EXPECT_FALSE(ds.FindPrior());
+  EXPECT_EQ(ds.RecordCount(), 4);  // the view is not filtered
+
+  ds.OnFilterRecord = [](TDataSet& d, bool& accept) { accept = d.FieldByName("Name")->AsString() != "Clark"; };
+  EXPECT_TRUE(ds.FindLast());
+  EXPECT_EQ(NameOf(ds), "Brown");
+  EXPECT_EQ(findHandler, 0);
+
+  // Filtered: the view holds only passing records.
+  ds.SetFiltered(true);
+  EXPECT_EQ(ds.RecordCount(), 1);
+  EXPECT_TRUE(ds.FindFirst());
+  EXPECT_TRUE(ds.FindLast());
+  EXPECT_FALSE(ds.FindNext());
+  ds.SetFilter("Qty > 100");
+  EXPECT_FALSE(ds.FindFirst());
+
+  ds.SetFiltered(false);
+  ds.SetFilter("Missing > 1");
+  EXPECT_EQ(ErrorOf([&] { ds.FindFirst(); }), "Field Missing is not found");
+  EXPECT_EQ(ds.State(), dsBrowse);
+}
+
+}  // namespace
+}  // namespace kerba::test
