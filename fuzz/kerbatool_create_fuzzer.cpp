@@ -12,15 +12,16 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "FieldJson.h"
 #include "Json.h"
+#include "JsonInput.h"
 #include "Schema.h"
 #include "StoreCompare.h"
 #include "ToolError.h"
 #include "platform/Cp1251.h"
+#include "storage/ByteBuffer.h"
 #include "storage/KerbaCursor.h"
 #include "storage/KerbaRecord.h"
 #include "storage/TableImage.h"
@@ -49,28 +50,38 @@ class TBuffer {
 
 // One line of records as the command stores it; false when the command
 // would refuse the line.
-bool StoreLine(TKerbaCursor& store, std::string_view line) {
-  TJsonValue record;
-  std::string error;
-  if (!ParseJson(line, record, error) || !record.IsObject()) return false;
+bool StoreLine(TKerbaCursor& store, simdjson::ondemand::parser& parser, const TJsonInput& input, size_t offset,
+               size_t length) {
+  simdjson::ondemand::document document;
+  if (IterateJson(parser, input, offset, length, document)) return false;
+  TJsonType type;
+  if (document.type().get(type) || type != TJsonType::object) return false;
+  simdjson::ondemand::object object;
+  if (document.get_object().get(object)) return false;
   TBuffer buffer(store);
   std::vector<bool> seen(static_cast<size_t>(store.FieldCount()), false);
   bool lossy = false;
   const TKerbaField* autoInc = store.AutoIncName().empty() ? nullptr : store.FindField(store.AutoIncName());
   bool autoIncGiven = false;
-  for (const auto& [name, value] : record.Members()) {
-    const std::string cp1251 = kerba::Utf8ToCp1251(name);
+  std::string error;
+  for (auto result : object) {
+    simdjson::ondemand::field member;
+    if (std::move(result).get(member)) return false;
+    std::string_view name;
+    if (member.unescaped_key().get(name)) return false;
     int index = -1;
     for (int i = 0; i < store.FieldCount() && index < 0; ++i)
-      if (store.FieldAt(i)->Name == cp1251) index = i;
+      if (kerba::Cp1251ToUtf8(store.FieldAt(i)->Name) == name) index = i;
     if (index < 0 || seen[static_cast<size_t>(index)]) return false;
     seen[static_cast<size_t>(index)] = true;
+    TJsonValue value = member.value();
     if (!StoreFieldJson(buffer.Data(), *store.FieldAt(index), value, error, lossy)) return false;
     autoIncGiven = autoIncGiven || store.FieldAt(index) == autoInc;
   }
+  if (!JsonDocumentEnded(document)) return false;
   std::string message;
   kerba::TKerbaRecord* entry = store.StoreRecordEntry(buffer.Data(), nullptr, message);
-  if (entry == nullptr) Fault("a new record is not stored", message);
+  if (entry == nullptr) return false;  // the command reports the store's refusal
   // The store numbers the record; an AutoInc value the line gives is put back.
   if (autoIncGiven) {
     const auto value = kerba::LoadSlot<int32_t>(buffer.Data() + autoInc->Offset);
@@ -85,17 +96,24 @@ bool StoreLine(TKerbaCursor& store, std::string_view line) {
 // dumps the same.
 void CheckDumpsReadBack(const TKerbaCursor& store) {
   TBuffer buffer(store);
+  simdjson::ondemand::parser parser;
   for (const kerba::TKerbaRecord* entry : store.Records()) {
     if (!kerba::IsLiveState(entry->State)) continue;
     for (const auto& field : store.Fields()) {
       std::string json;
       AppendFieldJson(json, entry->Data, *field);
+      // As a member of a record, the way the command reads it.
+      const TJsonInput input("{\"v\": " + json + "}");
+      simdjson::ondemand::document document;
+      simdjson::ondemand::object object;
       TJsonValue value;
-      std::string error;
-      if (!ParseJson(json, value, error)) Fault("a dumped value is no JSON", json + " (" + error + ")");
+      if (IterateJson(parser, input, 0, input.Size(), document) || document.get_object().get(object) ||
+          object.find_field("v").get(value))
+        Fault("a dumped value is no JSON", json);
       kerba::FreeOwnedValues(store.Fields(), buffer.Data());
       std::memset(buffer.Data(), 0, static_cast<size_t>(store.RecordSize()));
       bool lossy = false;
+      std::string error;
       if (!StoreFieldJson(buffer.Data(), *field, value, error, lossy))
         Fault("a dumped value does not store back", field->Name + " = " + json + " (" + error + ")");
       std::string again;
@@ -113,12 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view schemaText = input.substr(0, zero);
   const std::string_view recordsText = zero == std::string_view::npos ? std::string_view() : input.substr(zero + 1);
 
-  TJsonValue schema;
-  std::string error;
-  if (!ParseJson(schemaText, schema, error)) return 0;
   std::vector<TKerbaField> fields;
   try {
-    fields = ParseSchema(schema);
+    fields = ParseSchema(TJsonInput(schemaText));
   } catch (const TToolError&) {
     return 0;
   }
@@ -128,17 +143,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!store.ReadTable(kerba::EmptyTableImage(fields), message)) Fault("an accepted schema makes no table", message);
   if (store.FieldCount() != static_cast<int>(fields.size())) Fault("an accepted schema loses fields");
 
-  for (size_t pos = 0; pos < recordsText.size();) {
-    size_t end = recordsText.find('\n', pos);
-    if (end == std::string_view::npos) end = recordsText.size();
-    const std::string_view line = recordsText.substr(pos, end - pos);
+  const TJsonInput records(recordsText);
+  simdjson::ondemand::parser parser;
+  const std::string_view text(records.Data(), records.Size());
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
+    if (line.find_first_not_of(" \t\r") != std::string_view::npos &&
+        !StoreLine(store, parser, records, pos, line.size()))
+      break;  // the command stops at the first line it refuses
     pos = end + 1;
-    if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-    if (!StoreLine(store, line)) break;  // the command stops at the first line it refuses
   }
 
-  std::vector<uint8_t> image;
-  store.WriteTable(image);
+  // The writer may refuse what no image can carry; the command then reports
+  // the reason and writes nothing.
+  kerba::TKerbaByteBuffer buffer(static_cast<size_t>(store.EstimateImageSize()));
+  if (!store.WriteTable(buffer, message)) return 0;
+  const std::vector<uint8_t> image(buffer.Data(), buffer.Data() + buffer.Size());
   TKerbaCursor again;
   if (!again.ReadTable(image, message)) Fault("a created table does not read", message);
   if (!message.empty()) Fault("a created table reads with a message", message);

@@ -10,6 +10,7 @@
 // again, without a message, into the same fields (name, kind, size) and the
 // same values in every live record, with the same default and extra texts
 // and the same annotation. A round trip that changes data aborts.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/ByteBuffer.h"
 #include "storage/CheckBlock.h"
 #include "storage/KerbaCursor.h"
 #include "storage/KerbaRecord.h"
@@ -77,29 +79,6 @@ std::vector<uint8_t> Protect(const uint8_t* data, size_t size) {
   return image;
 }
 
-// KNOWN, being mended in the storage layer: images whose write-back does not
-// read the same yet. Remove this predicate once those mends are merged.
-bool KnownRoundTripFault(const TKerbaCursor& store) {
-  if (store.FieldCount() == 0) return store.RecordCount() > 0;  // records without fields
-  for (const auto& field : store.Fields()) {
-    // A "~" in the name part is taken for the start of the default text.
-    if (field->Name.find('~') != std::string::npos || field->Qualifier.find('~') != std::string::npos)
-      return true;
-    // A SmallStr of size 71 is written with the kind code "~".
-    if (field->Kind == TKerbaFieldKind::SmallStr && field->Size == 71) return true;
-  }
-  // A first SmallStr value of 42 characters puts "*" at the start of the
-  // records, which the next read takes for an annotation.
-  const TKerbaField& first = *store.FieldAt(0);
-  if (store.Annotation().empty() && first.Kind == TKerbaFieldKind::SmallStr) {
-    for (const TKerbaRecord* entry : store.Records()) {
-      if (!kerba::IsLiveState(entry->State)) continue;
-      return kerba::SmallStrLength(entry->Data + first.Offset, first) == '*';
-    }
-  }
-  return false;
-}
-
 // ---- One read -------------------------------------------------------------
 
 void Configure(TKerbaCursor& store, bool partial, bool withPassword) {
@@ -122,14 +101,18 @@ void ReadAndRoundTrip(const uint8_t* data, size_t size, bool partial, bool withP
     return;
   }
   if (!partial && !message.empty()) Fault("a successful read gives a message", message);
-  if (KnownRoundTripFault(store)) return;
 
-  std::vector<uint8_t> image;
-  const int32_t length = store.WriteTable(image);
+  kerba::TKerbaByteBuffer buffer(static_cast<size_t>(std::max<int64_t>(store.EstimateImageSize(), 0)));
+  if (!store.WriteTable(buffer, message)) {
+    // Records without fields are all an image cannot carry of what a read
+    // gives; the writer refuses them rather than write what reads otherwise.
+    if (store.FieldCount() == 0 && store.RecordCount() > 0) return;
+    Fault("the writer refuses what the reader accepted", message);
+  }
+  const std::vector<uint8_t> image(buffer.Data(), buffer.Data() + buffer.Size());
   int32_t stated = -1;
   if (image.size() >= 4) std::memcpy(&stated, image.data(), 4);
-  if (length < 0 || static_cast<size_t>(length) != image.size() || stated != length)
-    Fault("written image length disagrees with its header");
+  if (static_cast<size_t>(stated) != image.size()) Fault("written image length disagrees with its header");
 
   TKerbaCursor again;
   Configure(again, false, withPassword);

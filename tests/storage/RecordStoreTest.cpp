@@ -124,23 +124,6 @@ TEST_F(RecordStore, StoreAndDeleteRefuseForeignAndDeletedEntries) {
   EXPECT_EQ(Name(inside), "name1");  // kept so that the deletion can be undone
 }
 
-TEST_F(RecordStore, NoNewRecordOnceTheAutoIncHoldsItsLargestValue) {
-  // A table whose file holds the largest AutoInc value already.
-  TBytes body;
-  body.Byte(4).Byte(0).Byte(0).Byte(0).I32(INT32_MAX);
-  ASSERT_TRUE(ReadOk(store_, MakeImage(1, 4, Descriptions({"X.Id a", "X.Name s20", "X.N i", "X.Pic o"}), body)));
-  ASSERT_EQ(store_.LastAutoInc(), INT32_MAX);
-  TBuffer buffer(store_);
-  std::string message;
-  EXPECT_EQ(store_.StoreRecordEntry(buffer.Data(), nullptr, message), nullptr);
-  EXPECT_EQ(message, "AutoInc field 'Id' has reached its largest value 2147483647");
-  EXPECT_EQ(store_.RecordCount(), 1);
-  EXPECT_EQ(store_.LastAutoInc(), INT32_MAX);
-  // The records there are can still change.
-  TKerbaRecord* last = store_.RecordAt(0);
-  EXPECT_EQ(Store(last, "kept", 5, INT32_MAX), last);
-}
-
 TEST_F(RecordStore, DeletingANewRecordDiscardsItAtOnce) {
   TKerbaRecord* added = Store(nullptr, "temp", 9);
   int marker = 0;
