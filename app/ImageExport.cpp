@@ -1,13 +1,12 @@
 #include "ImageExport.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "JpegHeader.h"
 #include "platform/Cp1251.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
 
 namespace kavri {
 namespace {
@@ -25,36 +24,14 @@ bool ValidFileNamePart(const std::string& regN) {
   return regN.find('/') == std::string::npos && regN.find('\0') == std::string::npos;
 }
 
-class TFileDescriptor {
- public:
-  explicit TFileDescriptor(int fd) : fd_(fd) {}
-  ~TFileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-  int Get() const { return fd_; }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
+// The picture goes to disk through the engine's file layer, like every file
+// the converter writes; its failures reach the run as the picture's error.
 void WriteAll(const std::string& filePath, const unsigned char* data, size_t size) {
-  TFileDescriptor file(::open(filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (file.Get() < 0) CannotCreate(filePath, std::strerror(errno));
-  while (size > 0) {
-    const ssize_t written = ::write(file.Get(), data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) CannotCreate(filePath, std::strerror(written < 0 ? errno : ENOSPC));
-    data += written;
-    size -= static_cast<size_t>(written);
+  try {
+    kerba::WriteWholeFile(filePath, data, size);
+  } catch (const kerba::EInOutError& e) {
+    throw EFCreateError(e.Message);
   }
-  if (::close(file.Release()) != 0) CannotCreate(filePath, std::strerror(errno));
 }
 
 }  // namespace

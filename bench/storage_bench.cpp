@@ -335,7 +335,11 @@ void WriteTableBenchmark(benchmark::State& state, const std::vector<uint8_t>& im
   int64_t length = 0;
   for (auto _ : state) {
     if (toFile) {
-      store.WriteFile(path, 0, false, "");
+      std::string message;
+      if (!store.WriteFile(path, 0, false, "", message)) {
+        state.SkipWithError(message.c_str());
+        break;
+      }
       length = static_cast<int64_t>(std::filesystem::file_size(path));
     } else {
       TNullSink sink;

@@ -17,6 +17,13 @@
 namespace kerba {
 namespace {
 
+// Saves the store to path; a store the format cannot carry would be a fault of
+// the fixture, so it raises like a failed write.
+void Save(TKerbaCursor& store, const std::string& path, TKerbaSaveOptions options) {
+  std::string message;
+  if (!store.WriteFile(path, options, false, "", message)) throw Exception(message);
+}
+
 using test::Descriptions;
 using test::MakeImage;
 using test::ReadOk;
@@ -91,7 +98,7 @@ TEST_F(SaveFaults, EveryFailingCallOfASaveLeavesTheOldFileAndTheChanges) {
       TKerbaCursor store;
       Prepare(store, c.oldFile ? old : std::vector<uint8_t>(), c.protect);
       FailFileCall(0, 0);
-      store.WriteFile(path_, c.options, false, "");
+      Save(store, path_, c.options);
       calls = FileCallCount();
     }
     ASSERT_GT(calls, 3);
@@ -104,7 +111,7 @@ TEST_F(SaveFaults, EveryFailingCallOfASaveLeavesTheOldFileAndTheChanges) {
       FailFileCall(n, n % 2 == 0 ? ENOSPC : EIO);
       bool failed = false;
       try {
-        store.WriteFile(path_, c.options, false, "");
+        Save(store, path_, c.options);
       } catch (const EInOutError& e) {
         failed = true;
         const std::string text = e.Message;
@@ -135,7 +142,7 @@ TEST_F(SaveFaults, EveryFailingCallOfASaveLeavesTheOldFileAndTheChanges) {
       }
       // The store still holds the unsaved record, and saving again works.
       EXPECT_EQ(store.RecordAt(store.RecordCount() - 1)->State, rsInserted);
-      store.WriteFile(path_, c.options, false, "");
+      Save(store, path_, c.options);
       TKerbaCursor back;
       back.Password = c.protect ? "secret" : "";
       ASSERT_TRUE(ReadOk(back, FileBytes(path_)));
@@ -184,7 +191,7 @@ TEST_F(SaveFaults, ASaveKilledAtAnyMomentLeavesAWholeVersion) {
         std::string message;
         const std::vector<uint8_t> image = NumberedTable(kRecords, kPicture, version);
         if (!store.ReadTable(image, message)) _exit(2);
-        store.WriteFile(path_, 0, false, "");
+        Save(store, path_, 0);
       }
     }
     usleep(static_cast<useconds_t>(20000 + random() % 150000));

@@ -128,7 +128,7 @@ TEST_F(StoreImage, BlobValuesPointIntoTheImageUntilTheyChangeAndOutliveTheFile) 
   const std::vector<uint8_t> original = Picture(store, 1);
 
   // A save replaces the file, another program removes it: the values stay.
-  store.WriteFile(path_, 0, false, "");
+  ASSERT_TRUE(store.WriteFile(path_, 0, false, "", message)) << message;
   std::filesystem::remove(path_);
   EXPECT_EQ(Picture(store, 1), original);
 

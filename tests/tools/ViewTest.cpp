@@ -40,11 +40,6 @@ class ViewTest : public ToolTest {
     options.insert(options.begin(), {"find", Path("t.d")});
     return Run(options);
   }
-
-  // The engine filters and searches once its filter language is connected;
-  // until then a filter that must exclude every record lets them all pass.
-  bool FilteringActive() { return Dump({"--filter", "Kol > 1000"}).Out.empty(); }
-  bool LocateActive() { return Find({"--keys", "RegN", "--values", "1"}).Status == 0; }
 };
 
 std::string Lines(std::initializer_list<std::string> lines) {
@@ -71,7 +66,6 @@ TEST_F(ViewTest, DumpFollowsTheIndexAndItsSortOptions) {
 }
 
 TEST_F(ViewTest, DumpShowsOnlyWhatTheFilterKeeps) {
-  if (!FilteringActive()) GTEST_SKIP() << "the engine does not filter yet";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--filter", "Kol > 5"}, Lines({kLine2, kLine3})},
       {{"--filter", "Kol >= 5 and Kol < 9", "--index", "Kol", "--descending"}, Lines({kLine2, kLine1})},
@@ -90,7 +84,6 @@ TEST_F(ViewTest, DumpShowsOnlyWhatTheFilterKeeps) {
 }
 
 TEST_F(ViewTest, BadFiltersEndWithTheEnginesMessage) {
-  if (!FilteringActive()) GTEST_SKIP() << "the engine does not filter yet";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"Kol = 1 or Kol = 2", "Error in comparison expression"},
       {"Nope = 1", "Field Nope is not found"},
@@ -109,7 +102,6 @@ TEST_F(ViewTest, BadFiltersEndWithTheEnginesMessage) {
 }
 
 TEST_F(ViewTest, FindLocatesByKeysOfEveryKind) {
-  if (!LocateActive()) GTEST_SKIP() << "the engine does not locate yet";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--keys", "RegN", "--values", "3"}, kLine3},
       {{"--keys", "Title", "--values", "\"Ваза б\""}, kLine2},
@@ -146,7 +138,6 @@ TEST_F(ViewTest, FindWithoutAMatchPrintsNothingAndExitsWithThree) {
 }
 
 TEST_F(ViewTest, FindAllPrintsEveryRecordTheFilterFindsInViewOrder) {
-  if (!FilteringActive()) GTEST_SKIP() << "the engine does not filter yet";
   TRunResult r = Find({"--all", "--filter", "Kol > 4", "--index", "Kol", "--descending"});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Out, Lines({kLine3, kLine2, kLine1}));
