@@ -62,7 +62,7 @@ TJsonInput::TJsonInput(size_t size) : size_(size) {
 }
 
 TJsonInput::TJsonInput(std::string_view text) : TJsonInput(text.size()) {
-  std::memcpy(data_, text.data(), text.size());
+  if (!text.empty()) std::memcpy(data_, text.data(), text.size());  // an empty view may hold no address
   DropByteOrderMark();
 }
 
