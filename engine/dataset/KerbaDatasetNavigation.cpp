@@ -229,16 +229,7 @@ void TKerbaDataset::CollectViewRecords() {
   for (TKerbaRecord* record : store_->Records()) {
     if (!IsLiveState(record->State)) continue;
     if (rangeActive_ && !InRange(record)) continue;
-    if (filtered) {
-      if (byText && !RecordPassesFilter(record)) continue;
-      if (OnFilterRecord) {
-        recordUnderTest_ = record;
-        bool accept = true;
-        OnFilterRecord(*this, accept);
-        recordUnderTest_ = nullptr;
-        if (!accept) continue;
-      }
-    }
+    if (filtered && !RecordAccepted(record, byText)) continue;
     view_.push_back(record);
   }
 }

@@ -53,14 +53,15 @@ bool TKerbaCursor::Contains(const TKerbaRecord* entry) const {
 
 // ---- Entries ------------------------------------------------------------------
 
-TKerbaRecord* TKerbaCursor::NewEntry() {
-  // Room in the list first, so that a failing allocation leaves the store as it was.
-  if (records_.size() == records_.capacity()) {
-    records_.reserve(std::max<size_t>(16, records_.capacity() * 2));
-  }
-  uint8_t* data = NewData();
+TKerbaRecord* TKerbaCursor::NewEntry() { return AdoptEntry(NewData()); }
+
+TKerbaRecord* TKerbaCursor::AdoptEntry(uint8_t* data) {
   TKerbaRecord* entry;
   try {
+    // Room in the list first, so that a failing allocation leaves the store as it was.
+    if (records_.size() == records_.capacity()) {
+      records_.reserve(std::max<size_t>(16, records_.capacity() * 2));
+    }
     entry = entries_->New();
   } catch (...) {
     FreeData(data);

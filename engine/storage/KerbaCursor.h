@@ -213,6 +213,9 @@ class TKerbaCursor {
   bool FirstRecordLooksLikeAnnotation() const;
 
   TKerbaRecord* NewEntry();
+  // A new entry at the end of the list for record data the store owns; on a
+  // failure the data is freed and the store stays as it was.
+  TKerbaRecord* AdoptEntry(uint8_t* data);
   void DiscardEntry(TKerbaRecord* entry);
   bool CheckLiveEntry(const TKerbaRecord* entry, std::string& message) const;
   void ReportProgress(int64_t done, int64_t total, int& lastPercent) const;

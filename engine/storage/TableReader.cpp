@@ -528,17 +528,7 @@ int64_t TKerbaCursor::ReadRecords(const uint8_t*& pos, const uint8_t* end, const
       }
       break;
     }
-    if (records_.size() == records_.capacity()) records_.reserve(records_.capacity() * 2 + 16);
-    TKerbaRecord* entry;
-    try {
-      entry = entries_->New();
-    } catch (...) {
-      FreeData(data);
-      throw;
-    }
-    entry->Data = data;
-    entry->StoredSize = stored;
-    records_.push_back(entry);
+    AdoptEntry(data)->StoredSize = stored;
     p = q;
     ++read;
     ReportProgress(read, recordCount, lastPercent);
