@@ -196,6 +196,20 @@ class TKerbaDataset : public TDataSet {
   int CurrentIndex() const { return currentIndex_; }
   // The store record that the active buffer was filled from (nil for a new one).
   TKerbaRecord* ActiveRecord() const;
+  // A field's value, and its display text (DisplayText: display formats,
+  // dates in the format settings), in the view's record at index, read
+  // without moving the current record, without fetching it into a buffer and
+  // without events: what a grid needs to show any row of a large view. The
+  // record being edited reads with its pending changes; a new record is not
+  // in the view until it is posted. Calculated and lookup fields read Null
+  // (they exist only in record buffers). BLOB-kind fields read their content
+  // (DisplayText shows "(MEMO)" and the like). A value is read as the view
+  // stands now: the index is valid until the view changes (a post, delete,
+  // filter, range, sort or reload).
+  // REQUIRES: Active; 0 <= index < ViewCount() ("Record not found" otherwise);
+  // field is one of this dataset's fields ("Field '%s' not found" otherwise).
+  TVariant ViewFieldValue(int index, TField* field);
+  std::string ViewFieldText(int index, TField* field);
 
   // A bookmark: the store entry's address and the store's generation.
   static constexpr int kBookmarkSize = sizeof(TKerbaRecord*) + sizeof(uint64_t);
@@ -314,6 +328,12 @@ class TKerbaDataset : public TDataSet {
   friend class TKerbaBlobStream;
 
   TRecordBuffer StateBufferForRecNo() const;
+  // Makes the field objects read the view's record at index (the temporary
+  // filter state over that record); the edited record keeps the edit state.
+  // Returns the state to give back to LeaveViewRecord with the record that
+  // was under test before.
+  TDataSetState EnterViewRecord(int index, TField* field, const TKerbaRecord*& previous);
+  void LeaveViewRecord(TDataSetState saved, const TKerbaRecord* previous);
   TKerbaRecord* BufferRecord(TRecordBuffer buffer) const;
   void CollectViewRecords();
   void ReloadView();
