@@ -1,0 +1,34 @@
+// TFindDialog: what to find (Ctrl+F): a field, a value, and whether case is
+// ignored and the value is only the beginning of the field's text.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace kerbaview {
+
+struct TFindRequest {
+  int Column = -1;
+  QString Value;
+  bool CaseInsensitive = false;
+  bool Prefix = false;
+};
+
+class TFindDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // fieldNames: the grid's column captions, in column order.
+  TFindDialog(const QStringList& fieldNames, const TFindRequest& previous, QWidget* parent = nullptr);
+  TFindRequest Request() const;
+
+  QComboBox* Field;
+  QLineEdit* Value;
+  QCheckBox* CaseInsensitive;
+  QCheckBox* Prefix;
+};
+
+}  // namespace kerbaview

@@ -1,0 +1,47 @@
+// TRecordPane: the side pane that shows the current record's pictures and
+// texts: BLOB and Graphic fields that hold JPEG or PNG data as pictures,
+// Memo fields as text, and, in a Kavri 3.x catalogue, the picture files that
+// the text fields Img1 and Img2 name (a missing file is said to be missing).
+#pragma once
+
+#include <QScrollArea>
+#include <QString>
+
+class QVBoxLayout;
+
+namespace kerba {
+class TDataSet;
+}
+
+namespace kerbaview {
+
+class TRecordPane : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit TRecordPane(QWidget* parent = nullptr);
+
+  // Shows the dataset's current record; an inactive or empty dataset shows
+  // nothing. tableFolder resolves picture paths that are not absolute.
+  void ShowRecord(kerba::TDataSet& dataset, const QString& tableFolder);
+  void Clear();
+
+  // What the pane shows, one line per item ("picture Img1 160x120", "text
+  // Descr: ...", "missing Img2: path"), for the tests.
+  const QStringList& Items() const { return items_; }
+
+ private:
+  void AddPicture(const QString& caption, const QByteArray& bytes);
+  void AddFile(const QString& caption, const QString& storedPath, const QString& tableFolder);
+  void AddText(const QString& caption, const QString& text);
+  void AddNote(const QString& text);
+
+  QWidget* content_;
+  QVBoxLayout* layout_;
+  QStringList items_;
+};
+
+// Whether the bytes begin as a JPEG or a PNG image does.
+bool LooksLikePicture(const QByteArray& bytes);
+
+}  // namespace kerbaview
