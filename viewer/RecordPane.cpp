@@ -108,12 +108,7 @@ void TRecordPane::AddPicture(const QString& caption, const QByteArray& bytes) {
     AddNote(Fill(texts::kPaneBadPicture, {caption}));
     return;
   }
-  auto* title = new QLabel(caption);
-  auto* image = new QLabel;
-  image->setPixmap(picture.width() > kPictureWidth ? picture.scaledToWidth(kPictureWidth, Qt::SmoothTransformation)
-                                                   : picture);
-  layout_->addWidget(title);
-  layout_->addWidget(image);
+  AddPictureWidgets(new QLabel(caption), picture);
   items_ << QStringLiteral("picture %1 %2x%3").arg(caption).arg(picture.width()).arg(picture.height());
 }
 
@@ -131,12 +126,16 @@ void TRecordPane::AddFile(const QString& caption, const QString& storedPath, con
   }
   auto* title = new QLabel(Fill(texts::kPaneFile, {caption, QFileInfo(path).fileName()}));
   title->setToolTip(path);
+  AddPictureWidgets(title, picture);
+  items_ << QStringLiteral("file %1 %2x%3").arg(caption).arg(picture.width()).arg(picture.height());
+}
+
+void TRecordPane::AddPictureWidgets(QLabel* title, const QPixmap& picture) {
   auto* image = new QLabel;
   image->setPixmap(picture.width() > kPictureWidth ? picture.scaledToWidth(kPictureWidth, Qt::SmoothTransformation)
                                                    : picture);
   layout_->addWidget(title);
   layout_->addWidget(image);
-  items_ << QStringLiteral("file %1 %2x%3").arg(caption).arg(picture.width()).arg(picture.height());
 }
 
 void TRecordPane::AddText(const QString& caption, const QString& text) {

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QString>
 
+class QLabel;
+class QPixmap;
 class QVBoxLayout;
 
 namespace kerba {
@@ -33,6 +35,8 @@ class TRecordPane : public QScrollArea {
  private:
   void AddPicture(const QString& caption, const QByteArray& bytes);
   void AddFile(const QString& caption, const QString& storedPath, const QString& tableFolder);
+  // A caption and the picture under it, narrowed to the pane's width.
+  void AddPictureWidgets(QLabel* title, const QPixmap& picture);
   void AddText(const QString& caption, const QString& text);
   void AddNote(const QString& text);
 

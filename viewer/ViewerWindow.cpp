@@ -74,7 +74,7 @@ TViewerWindow::TViewerWindow(QWidget* parent)
   filterCase_ = new QCheckBox(Text(texts::kFilterCase));
   filterError_ = new QLabel;
   filterError_->setStyleSheet(QStringLiteral("color: #b00020"));
-  filterError_->setWordWrap(true);
+  filterError_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* filterBar = new QHBoxLayout;
   filterBar->addWidget(new QLabel(Text(texts::kFilterLabel)));
   filterBar->addWidget(filterEdit_, 3);
@@ -91,7 +91,7 @@ TViewerWindow::TViewerWindow(QWidget* parent)
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
   layout->addLayout(filterBar);
-  layout->addWidget(splitter);
+  layout->addWidget(splitter, 1);
   setCentralWidget(central);
 
   countLabel_ = new QLabel;
