@@ -277,16 +277,20 @@ void TKerbaDataset::InternalOpen() {
 
 void TKerbaDataset::InternalInitFieldDefs() {
   recordSize_ = 0;
+  if (IsCursorOpen()) {
+    FillFieldDefs(store_->Fields());
+    for (const auto& field : store_->Fields()) recordSize_ += field->Width;
+  } else {
+    FillFieldDefs(TKerbaFieldList());
+  }
+}
+
+void TKerbaDataset::FillFieldDefs(const TKerbaFieldList& fields) {
   TFieldDefs& defs = FieldDefs();
   defs.BeginUpdate();
   try {
     if (defs.Count() > 0) defs.Clear();
-    if (IsCursorOpen()) {
-      for (const auto& field : store_->Fields()) {
-        defs.Add(field->Name, FrameworkType(field->Kind), field->Size, false);
-        recordSize_ += field->Width;
-      }
-    }
+    for (const auto& field : fields) defs.Add(field->Name, FrameworkType(field->Kind), field->Size, false);
   } catch (...) {
     defs.EndUpdate();
     throw;

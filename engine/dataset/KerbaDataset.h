@@ -155,7 +155,8 @@ class TKerbaDataset : public TDataSet {
   // fieldNames names the fields of the search key (the range bounds take
   // RangeFieldNames, the index key IndexFieldNames).
   void SetKeyValues(TKeyBufferKind kind, std::string_view values, std::string_view fieldNames = {});
-  // The named fields' values of dataSet's current record as text, each followed by a TAB.
+  // The named fields' values of dataSet's current record as text, each followed
+  // by a TAB; each text reads back to exactly its value (KeyValueText.h).
   static std::string FieldValuesText(TDataSet& dataSet, std::string_view fieldNames);
   // Restricts the view to the records whose RangeFieldNames values lie between
   // the two value lists, both inclusive.
@@ -209,6 +210,8 @@ class TKerbaDataset : public TDataSet {
   TUpdateStatus UpdateStatus() override;
   void SetFilterText(const std::string& text) override;
   void SetFiltered(bool value) override;
+  // Rebuilds the view of a filtered open dataset, as a new Filter text does.
+  void SetFilterOptions(TFilterOptions options) override;
   bool GetFieldData(TField* field, void* buffer) override;
   bool GetFieldData(int fieldNo, void* buffer) override;
   void SetFieldData(TField* field, const void* buffer) override;
@@ -241,6 +244,9 @@ class TKerbaDataset : public TDataSet {
   // Told when a clone source goes away while this dataset is attached to it:
   // the dataset has been closed and detached; a descendant forgets the source.
   virtual void CloneSourceDestroyed(TKerbaDataset* source) {}
+
+  // Makes one field definition per store field description, in their order.
+  void FillFieldDefs(const TKerbaFieldList& fields);
 
   // Counts a started change: ChangeCount + 1, OnNeedToSaveChange when it
   // became 1, the database's list of changed datasets.
@@ -289,6 +295,9 @@ class TKerbaDataset : public TDataSet {
   void PostModifiedRecord(TRecordBuffer buffer);
   // Moves a just-posted new record (last in the view) to its place in index order.
   void MoveNewRecordIntoOrder();
+  // Whether the view record at index stands in index order (case-sensitive,
+  // as the binary search reads it) beside its neighbours.
+  bool InOrderAt(int index) const;
 
   // ---- Filter ----
   // Checks the filter conditions against the store's fields and compiles
@@ -315,7 +324,7 @@ class TKerbaDataset : public TDataSet {
 
   TRecordBuffer StateBufferForRecNo() const;
   TKerbaRecord* BufferRecord(TRecordBuffer buffer) const;
-  void CollectViewRecords();
+  void CollectViewRecords(std::vector<TKerbaRecord*>& records);
   void ReloadView();
   void CloseAfterFailedReload();
   void FillView();

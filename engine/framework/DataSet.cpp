@@ -827,7 +827,7 @@ void TDataSet::CreateFields() {
     if (def->DataType() != ftUnknown) fields_.Add(def->CreateField());
 }
 
-void TDataSet::DestroyFields() { fields_.Clear(); }
+void TDataSet::DestroyFields() { fields_.FreeAll(); }
 
 void TDataSet::BindFields(bool binding) {
   calcFieldsSize_ = 0;
