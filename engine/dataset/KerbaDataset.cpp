@@ -276,13 +276,12 @@ void TKerbaDataset::InternalOpen() {
 }
 
 void TKerbaDataset::InternalInitFieldDefs() {
+  // Without a store there is nothing to tell: the definitions stay as they
+  // are (those a new table is created from, or those of the last open).
+  if (!IsCursorOpen()) return;
   recordSize_ = 0;
-  if (IsCursorOpen()) {
-    FillFieldDefs(store_->Fields());
-    for (const auto& field : store_->Fields()) recordSize_ += field->Width;
-  } else {
-    FillFieldDefs(TKerbaFieldList());
-  }
+  FillFieldDefs(store_->Fields());
+  for (const auto& field : store_->Fields()) recordSize_ += field->Width;
 }
 
 void TKerbaDataset::FillFieldDefs(const TKerbaFieldList& fields) {

@@ -120,7 +120,9 @@ class TKerbaDataset : public TDataSet {
   void SaveToFile(const std::string& fileName);
   // Rebuilds the view: live records in range and passing the filter, sorted by
   // the index fields. resetPosition starts before the first record; otherwise
-  // the current record is kept when it is still in the view.
+  // the current record is kept when it is still in the view. A rebuild that
+  // fails (the filter or OnFilterRecord raises) leaves the view and the
+  // current record as they were, no longer counted as sorted.
   void RebuildView(bool resetPosition);
   // Posts a pending edit, then writes the table (InternalSave).
   virtual void SaveChanges();
@@ -202,6 +204,7 @@ class TKerbaDataset : public TDataSet {
   static constexpr int kBookmarkSize = sizeof(TKerbaRecord*) + sizeof(uint64_t);
 
   // ---- Framework overrides (public in the framework) ----
+  // The current record's number in the view; -1 while inserting and when the view is empty.
   int GetRecNo() override;
   void SetRecNo(int value) override;
   int GetRecordCount() override;

@@ -193,9 +193,15 @@ void TKerbaDataset::ApplyRange() {
   // A pending edit or insert is posted first, as for a filter: a post that
   // fails leaves the range as it was.
   if (Active()) CheckBrowseMode();
+  const bool previous = rangeActive_;
   rangeActive_ = true;
   if (Active()) {
-    RebuildView(true);
+    try {
+      RebuildView(true);
+    } catch (...) {
+      rangeActive_ = previous;  // the view it shows is the one before the range
+      throw;
+    }
     First();
   }
 }
@@ -206,9 +212,15 @@ void TKerbaDataset::CancelRange() {
     CheckBrowseMode();
     UpdateCursorPos();
   }
+  const bool previous = rangeActive_;
   rangeActive_ = false;
   if (Active()) {
-    RebuildView(false);
+    try {
+      RebuildView(false);
+    } catch (...) {
+      rangeActive_ = previous;
+      throw;
+    }
     Resync(TResyncMode{});
   }
 }

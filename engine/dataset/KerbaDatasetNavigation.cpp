@@ -286,7 +286,9 @@ void TKerbaDataset::RebuildView(bool resetPosition) {
   try {
     FillView();
   } catch (...) {
-    // The view and the current record are still the ones the buffers show.
+    // The view and the current record are still the ones the buffers show;
+    // the order they were sorted by may not be the one now asked for.
+    viewSorted_ = false;
     if (viewReady_) {
       CursorPosChanged();
       EnableControls();
