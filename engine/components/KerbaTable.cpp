@@ -8,6 +8,7 @@
 #include "components/KerbaSession.h"
 #include "components/KerbaTableImage.h"
 #include "components/KerbaTablePath.h"
+#include "dataset/KerbaDatasetConst.h"
 #include "framework/DbErrors.h"
 #include "framework/Stream.h"
 #include "platform/Cp1251.h"
@@ -149,6 +150,22 @@ void TKerbaTable::SetDatabase(TKerbaCustomDatabase* value) {
 }
 
 void TKerbaTable::DefChanged(TFieldDefs& defs) { StoreDefs = loadMode_ == lmClear; }
+
+void TKerbaTable::InternalInitFieldDefs() {
+  const std::string path = loadMode_ == lmFile && !IsCursorOpen() ? TableFilePath() : std::string();
+  if (path.empty() || !FileExists(path)) {
+    TKerbaDataset::InternalInitFieldDefs();
+    return;
+  }
+  TKerbaCursor store;
+  store.Password = TablePassword();
+  TSharedImage image = ReadFileImage(path, kMaxTableFileSize);
+  std::string message;
+  bool read = false;
+  LoadImage(Utf8ToCp1251(ExtractFileName(path)), [&] { read = store.ReadTable(std::move(image), message); });
+  if (!read) DatabaseError(SErrorOpeningTable + message, this);
+  FillFieldDefs(store.Fields());
+}
 
 // ---- Loading ----
 

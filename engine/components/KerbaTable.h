@@ -96,6 +96,9 @@ class TKerbaTable : public TKerbaDataset {
   void InternalClose() override;
   void Notification(TComponent* component, TOperation operation) override;
   void DefChanged(TFieldDefs& defs) override;
+  // A table file that is not open gives the field descriptions of its file
+  // (FieldDefs.Update before the first open); otherwise as the dataset does.
+  void InternalInitFieldDefs() override;
   void CloneSourceDestroyed(TKerbaDataset* source) override;
 
  private:

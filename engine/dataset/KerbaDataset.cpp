@@ -276,17 +276,20 @@ void TKerbaDataset::InternalOpen() {
 }
 
 void TKerbaDataset::InternalInitFieldDefs() {
+  // Without a store there is nothing to tell: the definitions stay as they
+  // are (those a new table is created from, or those of the last open).
+  if (!IsCursorOpen()) return;
   recordSize_ = 0;
+  FillFieldDefs(store_->Fields());
+  for (const auto& field : store_->Fields()) recordSize_ += field->Width;
+}
+
+void TKerbaDataset::FillFieldDefs(const TKerbaFieldList& fields) {
   TFieldDefs& defs = FieldDefs();
   defs.BeginUpdate();
   try {
     if (defs.Count() > 0) defs.Clear();
-    if (IsCursorOpen()) {
-      for (const auto& field : store_->Fields()) {
-        defs.Add(field->Name, FrameworkType(field->Kind), field->Size, false);
-        recordSize_ += field->Width;
-      }
-    }
+    for (const auto& field : fields) defs.Add(field->Name, FrameworkType(field->Kind), field->Size, false);
   } catch (...) {
     defs.EndUpdate();
     throw;

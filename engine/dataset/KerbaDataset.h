@@ -120,7 +120,9 @@ class TKerbaDataset : public TDataSet {
   void SaveToFile(const std::string& fileName);
   // Rebuilds the view: live records in range and passing the filter, sorted by
   // the index fields. resetPosition starts before the first record; otherwise
-  // the current record is kept when it is still in the view.
+  // the current record is kept when it is still in the view. A rebuild that
+  // fails (the filter or OnFilterRecord raises) leaves the view and the
+  // current record as they were, no longer counted as sorted.
   void RebuildView(bool resetPosition);
   // Posts a pending edit, then writes the table (InternalSave).
   virtual void SaveChanges();
@@ -155,7 +157,8 @@ class TKerbaDataset : public TDataSet {
   // fieldNames names the fields of the search key (the range bounds take
   // RangeFieldNames, the index key IndexFieldNames).
   void SetKeyValues(TKeyBufferKind kind, std::string_view values, std::string_view fieldNames = {});
-  // The named fields' values of dataSet's current record as text, each followed by a TAB.
+  // The named fields' values of dataSet's current record as text, each followed
+  // by a TAB; each text reads back to exactly its value (KeyValueText.h).
   static std::string FieldValuesText(TDataSet& dataSet, std::string_view fieldNames);
   // Restricts the view to the records whose RangeFieldNames values lie between
   // the two value lists, both inclusive.
@@ -215,6 +218,7 @@ class TKerbaDataset : public TDataSet {
   static constexpr int kBookmarkSize = sizeof(TKerbaRecord*) + sizeof(uint64_t);
 
   // ---- Framework overrides (public in the framework) ----
+  // The current record's number in the view; -1 while inserting and when the view is empty.
   int GetRecNo() override;
   void SetRecNo(int value) override;
   int GetRecordCount() override;
@@ -223,6 +227,8 @@ class TKerbaDataset : public TDataSet {
   TUpdateStatus UpdateStatus() override;
   void SetFilterText(const std::string& text) override;
   void SetFiltered(bool value) override;
+  // Rebuilds the view of a filtered open dataset, as a new Filter text does.
+  void SetFilterOptions(TFilterOptions options) override;
   bool GetFieldData(TField* field, void* buffer) override;
   bool GetFieldData(int fieldNo, void* buffer) override;
   void SetFieldData(TField* field, const void* buffer) override;
@@ -255,6 +261,9 @@ class TKerbaDataset : public TDataSet {
   // Told when a clone source goes away while this dataset is attached to it:
   // the dataset has been closed and detached; a descendant forgets the source.
   virtual void CloneSourceDestroyed(TKerbaDataset* source) {}
+
+  // Makes one field definition per store field description, in their order.
+  void FillFieldDefs(const TKerbaFieldList& fields);
 
   // Counts a started change: ChangeCount + 1, OnNeedToSaveChange when it
   // became 1, the database's list of changed datasets.
@@ -303,6 +312,9 @@ class TKerbaDataset : public TDataSet {
   void PostModifiedRecord(TRecordBuffer buffer);
   // Moves a just-posted new record (last in the view) to its place in index order.
   void MoveNewRecordIntoOrder();
+  // Whether the view record at index stands in index order (case-sensitive,
+  // as the binary search reads it) beside its neighbours.
+  bool InOrderAt(int index) const;
 
   // ---- Filter ----
   // Checks the filter conditions against the store's fields and compiles
@@ -335,7 +347,7 @@ class TKerbaDataset : public TDataSet {
   TDataSetState EnterViewRecord(int index, TField* field, const TKerbaRecord*& previous);
   void LeaveViewRecord(TDataSetState saved, const TKerbaRecord* previous);
   TKerbaRecord* BufferRecord(TRecordBuffer buffer) const;
-  void CollectViewRecords();
+  void CollectViewRecords(std::vector<TKerbaRecord*>& records);
   void ReloadView();
   void CloseAfterFailedReload();
   void FillView();

@@ -120,22 +120,19 @@ void TKerbaDataset::ApplyDefaultValues() {
 void TKerbaDataset::InternalPost() {
   TDataSet::InternalPost();
   TRecordBuffer buffer = ActiveBuffer();
-  bool keyChanged = true;
   if (State() == dsEdit) {
-    const TKerbaRecord* record = ActiveRecord();
-    const TKeyBuffer* index = keyBuffers_[kbIndex].get();
-    if (!indexFieldNames_.empty() && index != nullptr && IsStoreRecord(record) && record->SavedData != nullptr)
-      keyChanged = CompareKeys(buffer, record->SavedData, index->StoreKeys, index->CompareCount) != 0;
     PostModifiedRecord(buffer);
     DropEditSnapshot();
   } else {
     PostNewRecord(buffer);
     MoveNewRecordIntoOrder();
-    keyChanged = false;
   }
-  // An edited record keeps its place even when its key changed; the view then
-  // no longer counts as sorted until the next rebuild.
-  viewSorted_ = viewSorted_ && !keyChanged;
+  // A posted record keeps its place (a new one stands last unless it was
+  // moved into order). The view counts as sorted only while the record stands
+  // in order beside its neighbours, whatever it was before this post, so
+  // that a binary search never misses it; the next rebuild sorts again.
+  const int index = ViewIndexOf(ActiveRecord(), currentIndex_);
+  if (index >= 0) viewSorted_ = viewSorted_ && InOrderAt(index);
 }
 
 void TKerbaDataset::PostNewRecord(TRecordBuffer buffer) {

@@ -30,10 +30,20 @@ void TKerbaDataset::SetFilterText(const std::string& text) {
   // A pending edit is posted before the filter changes, so that a post that
   // fails leaves the previous filter in force.
   if (Active()) CheckBrowseMode();
-  DiscardConditions();
+  std::unique_ptr<TKerbaCFieldList> previous = std::move(conditions_);
+  const std::string previousText = Filter();
   conditions_ = std::move(parsed);
   TDataSet::SetFilterText(text);
-  if (Active()) RebuildView(false);
+  if (!Active()) return;
+  try {
+    RebuildView(false);
+  } catch (...) {
+    // A filter that cannot be applied (fields of kinds that do not compare,
+    // a handler that raises) leaves the previous one in force, with its view.
+    conditions_ = std::move(previous);
+    TDataSet::SetFilterText(previousText);
+    throw;
+  }
 }
 
 void TKerbaDataset::SetFiltered(bool value) {
@@ -42,9 +52,32 @@ void TKerbaDataset::SetFiltered(bool value) {
     return;
   }
   CheckBrowseMode();
+  const bool previous = Filtered();
   TDataSet::SetFiltered(value);
-  RebuildView(false);
+  try {
+    RebuildView(false);
+  } catch (...) {
+    TDataSet::SetFiltered(previous);
+    throw;
+  }
   First();
+}
+
+void TKerbaDataset::SetFilterOptions(TFilterOptions options) {
+  if (!Active() || !Filtered()) {
+    TDataSet::SetFilterOptions(options);
+    return;
+  }
+  // The options change what the filter accepts: the view follows at once.
+  CheckBrowseMode();
+  const TFilterOptions previous = FilterOptions();
+  TDataSet::SetFilterOptions(options);
+  try {
+    RebuildView(false);
+  } catch (...) {
+    TDataSet::SetFilterOptions(previous);
+    throw;
+  }
 }
 
 void TKerbaDataset::DiscardConditions() { conditions_.reset(); }

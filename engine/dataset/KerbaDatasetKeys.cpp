@@ -8,6 +8,7 @@
 
 #include "dataset/KerbaDataset.h"
 #include "dataset/KerbaDatasetConst.h"
+#include "dataset/KeyValueText.h"
 #include "dataset/RecordBufferTrailer.h"
 #include "framework/DbErrors.h"
 #include "platform/Cp1251.h"
@@ -122,7 +123,7 @@ std::string TKerbaDataset::FieldValuesText(TDataSet& dataSet, std::string_view f
   dataSet.GetFieldList(fields, fieldNames);
   std::string text;
   for (TField* field : fields) {
-    text += field->AsString();
+    text += FieldKeyText(*field);
     text += '\t';
   }
   return text;
@@ -156,6 +157,16 @@ void TKerbaDataset::MoveNewRecordIntoOrder() {
     TRecordBufferTrailer(buffer + bufferSize_ - TRecordBufferTrailer::kSize).SetRecNo(place + 1);
 }
 
+bool TKerbaDataset::InOrderAt(int index) const {
+  const TKeyBuffer* key = keyBuffers_[kbIndex].get();
+  if (key == nullptr || key->StoreKeys.empty() || index < 0 || index >= ViewCount()) return false;
+  const int sign = (sortOptions_ & vsoDescendSort) != 0 ? -1 : 1;
+  const auto data = [this](int at) { return view_[static_cast<size_t>(at)]->Data; };
+  if (index > 0 && sign * CompareKeys(data(index - 1), data(index), key->StoreKeys) > 0) return false;
+  if (index + 1 < ViewCount() && sign * CompareKeys(data(index), data(index + 1), key->StoreKeys) > 0) return false;
+  return true;
+}
+
 // ---- Ranges ----
 
 void TKerbaDataset::SetRangeFieldNames(const std::string& value) {
@@ -169,6 +180,7 @@ void TKerbaDataset::SetRangeFieldNames(const std::string& value) {
 
 void TKerbaDataset::SetRange(std::string_view startValues, std::string_view endValues) {
   if (store_ == nullptr) return;
+  if (Active()) CheckBrowseMode();
   InitKeyBuffer(kbRangeStart);
   SetKeyValues(kbRangeStart, startValues);
   InitKeyBuffer(kbRangeEnd);
@@ -178,11 +190,18 @@ void TKerbaDataset::SetRange(std::string_view startValues, std::string_view endV
 
 void TKerbaDataset::ApplyRange() {
   CheckOpen();
-  // An edit in progress is dropped, neither posted nor cancelled.
-  if (Active()) SetState(dsBrowse);
+  // A pending edit or insert is posted first, as for a filter: a post that
+  // fails leaves the range as it was.
+  if (Active()) CheckBrowseMode();
+  const bool previous = rangeActive_;
   rangeActive_ = true;
   if (Active()) {
-    RebuildView(true);
+    try {
+      RebuildView(true);
+    } catch (...) {
+      rangeActive_ = previous;  // the view it shows is the one before the range
+      throw;
+    }
     First();
   }
 }
@@ -190,12 +209,18 @@ void TKerbaDataset::ApplyRange() {
 void TKerbaDataset::CancelRange() {
   CheckOpen();
   if (Active()) {
-    SetState(dsBrowse);
+    CheckBrowseMode();
     UpdateCursorPos();
   }
+  const bool previous = rangeActive_;
   rangeActive_ = false;
   if (Active()) {
-    RebuildView(false);
+    try {
+      RebuildView(false);
+    } catch (...) {
+      rangeActive_ = previous;
+      throw;
+    }
     Resync(TResyncMode{});
   }
 }

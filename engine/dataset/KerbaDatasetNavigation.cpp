@@ -189,6 +189,9 @@ int TKerbaDataset::GetRecordCount() { return ViewCount(); }
 
 int TKerbaDataset::GetRecNo() {
   CheckActive();
+  // An empty view has no record number, whether it opened empty, a filter or
+  // a range emptied it, or an insert into it was cancelled.
+  if (view_.empty()) return -1;
   TRecordBuffer buffer = StateBufferForRecNo();
   if (buffer == nullptr) return -1;
   return TRecordBufferTrailer(buffer + bufferSize_ - TRecordBufferTrailer::kSize).RecNo();
@@ -222,26 +225,31 @@ TUpdateStatus TKerbaDataset::UpdateStatus() {
 
 // ---- The view ----
 
-// Appends to the view every live store record that passes the range and the filter.
-void TKerbaDataset::CollectViewRecords() {
+// Appends to records every live store record that passes the range and the filter.
+void TKerbaDataset::CollectViewRecords(std::vector<TKerbaRecord*>& records) {
   const bool filtered = Filtered();
   const bool byText = filtered && !Filter().empty();
+  // A detail whose master lacks a key field follows nothing: it shows nothing.
+  if (masterLink_ != nullptr && masterLink_->Broken()) return;
   for (TKerbaRecord* record : store_->Records()) {
     if (!IsLiveState(record->State)) continue;
     if (rangeActive_ && !InRange(record)) continue;
     if (filtered && !RecordAccepted(record, byText)) continue;
-    view_.push_back(record);
+    records.push_back(record);
   }
 }
 
-// Empties the view and fills it again, in index order when there is an index.
+// Fills the view again, in index order when there is an index. The new view
+// is built aside and takes the old one's place only when it is complete: a
+// filter that raises part way leaves the view (and so the records the
+// buffers show) as it was.
 void TKerbaDataset::FillView() {
-  view_.clear();
+  std::vector<TKerbaRecord*> records;
   if (store_ != nullptr) {
-    view_.reserve(static_cast<size_t>(store_->RecordCount()));
+    records.reserve(static_cast<size_t>(store_->RecordCount()));
     const TDataSetState saved = SetTempState(dsFilter);
     try {
-      CollectViewRecords();
+      CollectViewRecords(records);
     } catch (...) {
       recordUnderTest_ = nullptr;
       RestoreState(saved);
@@ -251,14 +259,13 @@ void TKerbaDataset::FillView() {
   }
 
   TKeyBuffer* index = keyBuffers_[kbIndex].get();
-  if (index != nullptr && !index->StoreKeys.empty()) {
-    SortByKeys(view_, index->StoreKeys, (sortOptions_ & vsoCaseInsensitive) != 0,
+  const bool sorted = index != nullptr && !index->StoreKeys.empty();
+  if (sorted)
+    SortByKeys(records, index->StoreKeys, (sortOptions_ & vsoCaseInsensitive) != 0,
                (sortOptions_ & vsoDescendSort) != 0);
-    viewSorted_ = true;
-  } else {
-    // The store's order is no index order.
-    viewSorted_ = false;
-  }
+  view_.swap(records);
+  // The store's order is no index order.
+  viewSorted_ = sorted;
 }
 
 void TKerbaDataset::RebuildView(bool resetPosition) {
@@ -279,7 +286,9 @@ void TKerbaDataset::RebuildView(bool resetPosition) {
   try {
     FillView();
   } catch (...) {
-    currentIndex_ = -1;
+    // The view and the current record are still the ones the buffers show;
+    // the order they were sorted by may not be the one now asked for.
+    viewSorted_ = false;
     if (viewReady_) {
       CursorPosChanged();
       EnableControls();

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "dataset/KerbaDataset.h"
+#include "dataset/KeyValueText.h"
 #include "dataset/RecordBufferTrailer.h"
 #include "framework/DbErrors.h"
 #include "framework/StringField.h"
@@ -20,26 +21,6 @@
 namespace kerba {
 
 namespace {
-
-// A key value as a text that ValueFromText reads back to the same value of
-// the field's kind: a date variant keeps its milliseconds for the time kinds
-// and gives only its day to a Date.
-std::string KeyValueText(const TVariant& value, const TKerbaField& field) {
-  if (value.VarType() == varDate) {
-    const TTimeStamp stamp = DateTimeToTimeStamp(value.AsDate());
-    switch (field.Kind) {
-      case TKerbaFieldKind::Date:
-        return FormatDate(stamp.Date);
-      case TKerbaFieldKind::Time:
-        return FormatDateTimePattern("hh:nn:ss.zzz", stamp);
-      case TKerbaFieldKind::DateTime:
-        return FormatDate(stamp.Date) + ' ' + FormatDateTimePattern("hh:nn:ss.zzz", stamp);
-      default:
-        break;
-    }
-  }
-  return value.AsString();
-}
 
 // One key field of a search with options.
 struct TKeyMatch {
@@ -68,7 +49,10 @@ bool SlotMatches(const TKeyMatch& match, const uint8_t* data, bool partial, cons
   std::string_view text =
       match.Slot->Kind == TKerbaFieldKind::String ? SlotText(slot) : SmallStrText(slot, *match.Slot);
   text = text.substr(0, match.MaxLength);
-  if (text.empty()) return false;  // the field is null
+  // A String slot without a text is null; one that points to a text of
+  // length 0 holds the empty text, a value like any other.
+  const bool isNull = match.Slot->Kind == TKerbaFieldKind::String ? SlotPointer(slot) == nullptr : text.empty();
+  if (isNull) return false;
   return TextMatches(text, match.Text, partial, upper);
 }
 
@@ -112,7 +96,11 @@ int TKerbaDataset::SearchKeyExact(const TKeyBuffer& key, const std::string& keyF
     // A null element leaves its key field empty: the search then looks for the empty value.
     if (value.IsClear()) return;
     const TKerbaField& field = *key.StoreKeys[i];
-    ValueFromText(image + field.Offset, KeyValueText(value, field), field);
+    const std::string text = KeyValueText(value, field.Kind);
+    ValueFromText(image + field.Offset, text, field);
+    // An empty text is a value: it equals a stored text of length 0, not a missing one.
+    if (text.empty() && value.IsString() && field.Kind == TKerbaFieldKind::String)
+      SetSlotPointer(image + field.Offset, AllocateBlock(1));
   };
   const size_t count = key.StoreKeys.size();
   if (keyValues.IsArray()) {

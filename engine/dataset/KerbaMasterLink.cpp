@@ -4,6 +4,8 @@
 
 #include "dataset/KerbaDataset.h"
 #include "framework/DataSource.h"
+#include "framework/DbConsts.h"
+#include "framework/DbErrors.h"
 
 namespace kerba {
 
@@ -19,25 +21,63 @@ TKerbaMasterLink::~TKerbaMasterLink() {
 void TKerbaMasterLink::SetFieldNames(const std::string& value) {
   if (value == fieldNames_) return;
   fieldNames_ = value;
-  ActiveChanged();
+  Follow(true);
 }
 
-void TKerbaMasterLink::ActiveChanged() {
-  fields_.clear();
-  if (Active() && DataSet() != nullptr) {
-    try {
-      DataSet()->GetFieldList(fields_, fieldNames_);
-    } catch (...) {
-      fields_.clear();
-      throw;
-    }
+void TKerbaMasterLink::ActiveChanged() { Follow(false); }
+
+namespace {
+
+// The first of the ";"-separated names that the dataset has no field of; "" when it has them all.
+std::string MissingFieldName(const TDataSet& dataSet, const std::string& names) {
+  size_t start = 0;
+  while (start <= names.size()) {
+    size_t end = names.find(';', start);
+    if (end == std::string::npos) end = names.size();
+    std::string name = names.substr(start, end - start);
+    const size_t first = name.find_first_not_of(' ');
+    name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') - first + 1);
+    if (!name.empty() && dataSet.FindField(name) == nullptr) return name;
+    start = end + 1;
   }
-  if (detail_ == nullptr || !detail_->Active() || detail_->IsDestroying()) return;
+  return std::string();
+}
+
+}  // namespace
+
+void TKerbaMasterLink::Follow(bool raiseBadLink) {
+  fields_.clear();
+  broken_ = false;
+  if (Active() && DataSet() != nullptr) {
+    const std::string missing = MissingFieldName(*DataSet(), fieldNames_);
+    if (!missing.empty()) {
+      broken_ = true;
+      Released();
+      // The detail's own change of its link raises; the master opening or
+      // changing its fields must not fail for one detail's bad link (nor stop
+      // telling the other details): it goes to the application's error
+      // display, naming the detail.
+      try {
+        DatabaseErrorFmt(dbconsts::SFieldNotFound, {missing}, detail_);
+      } catch (...) {
+        if (raiseBadLink) throw;
+        ApplicationHandleCurrentException();
+      }
+      return;
+    }
+    DataSet()->GetFieldList(fields_, fieldNames_);
+  }
   if (Active() && !fields_.empty()) {
+    if (detail_ == nullptr || !detail_->Active() || detail_->IsDestroying()) return;
     if (OnFollowMaster) OnFollowMaster(*this);
   } else {
-    if (OnReleaseMaster) OnReleaseMaster(*this);
+    Released();
   }
+}
+
+void TKerbaMasterLink::Released() {
+  if (detail_ == nullptr || !detail_->Active() || detail_->IsDestroying()) return;
+  if (OnReleaseMaster) OnReleaseMaster(*this);
 }
 
 void TKerbaMasterLink::LayoutChanged() { ActiveChanged(); }

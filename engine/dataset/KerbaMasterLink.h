@@ -38,6 +38,9 @@ class TKerbaMasterLink : public TDetailDataLink {
   // The master's fields named by FieldNames while the link is active; empty
   // otherwise. The pointers stay valid while the master stays open.
   const std::vector<TField*>& Fields() const { return fields_; }
+  // The master is open but lacks a field that FieldNames names: the detail
+  // follows nothing and shows no records until the link is mended.
+  bool Broken() const { return broken_; }
 
   TMasterLinkEvent OnFollowMaster;
   TMasterLinkEvent OnReleaseMaster;
@@ -50,7 +53,14 @@ class TKerbaMasterLink : public TDetailDataLink {
   TDataSet* GetDetailDataSet() override;
 
  private:
+  // Looks the master fields up again; then the detail follows or is released.
+  // A name the master lacks raises when raiseBadLink is set, and goes to the
+  // application's error display otherwise.
+  void Follow(bool raiseBadLink);
+  void Released();
+
   TKerbaDataset* detail_;
+  bool broken_ = false;
   std::string fieldNames_;
   std::vector<TField*> fields_;
 };

@@ -818,16 +818,17 @@ TVariant TDataSet::GetStateFieldValue(TDataSetState state, TField* field) {
   }
 }
 
-void TDataSet::InitFieldDefs() {
-  if (IsCursorOpen()) InternalInitFieldDefs();
-}
+// The framework's convention: the definitions come from the cursor, and a
+// dataset whose cursor is closed is asked too (a table reads its file's field
+// descriptions); one that can tell nothing without opening leaves them.
+void TDataSet::InitFieldDefs() { InternalInitFieldDefs(); }
 
 void TDataSet::CreateFields() {
   for (const auto& def : fieldDefs_)
     if (def->DataType() != ftUnknown) fields_.Add(def->CreateField());
 }
 
-void TDataSet::DestroyFields() { fields_.Clear(); }
+void TDataSet::DestroyFields() { fields_.FreeAll(); }
 
 void TDataSet::BindFields(bool binding) {
   calcFieldsSize_ = 0;

@@ -20,7 +20,7 @@ int TFieldList::IndexOf(const TField* field) const {
   return -1;
 }
 
-TFields::~TFields() { Clear(); }
+TFields::~TFields() { FreeAll(); }
 
 TField* TFields::operator[](int index) const {
   if (index < 0 || index >= Count()) ListIndexError(index);
@@ -74,6 +74,9 @@ std::unique_ptr<TField> TFields::Remove(TField* field) {
   return nullptr;
 }
 
-void TFields::Clear() { items_.clear(); }
+void TFields::Clear() {
+  if (dataSet_ != nullptr) dataSet_->CheckInactive();
+  FreeAll();
+}
 
 }  // namespace kerba

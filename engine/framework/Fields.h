@@ -49,12 +49,18 @@ class TFields {
   TField* Add(std::unique_ptr<TField> field);
   // Gives a field back to the caller, out of the dataset.
   std::unique_ptr<TField> Remove(TField* field);
+  // Frees every field. Refused on an open dataset, like Add and Remove: its
+  // buffers, key buffers and master link point at the fields.
   void Clear();
 
   auto begin() const { return FieldIterator{items_.begin()}; }
   auto end() const { return FieldIterator{items_.end()}; }
 
  private:
+  friend class TDataSet;
+  // Frees every field whatever the dataset's state (the dataset's own closing).
+  void FreeAll() { items_.clear(); }
+
   struct FieldIterator {
     std::vector<std::unique_ptr<TField>>::const_iterator it;
     TField* operator*() const { return it->get(); }

@@ -280,6 +280,8 @@ bool TryStrToDateTime(std::string_view text, TTimeStamp& stamp, const TFormatSet
   std::string_view s = text;
   TTimeStamp result;
   if (!ParseDate(s, result.Date, fs)) return false;
+  // The date and the time may also be joined by a "T" (2001-05-03T12:30:00).
+  if (s.size() > 1 && (s.front() == 'T' || s.front() == 't') && s[1] >= '0' && s[1] <= '9') s.remove_prefix(1);
   if (!Trim(s).empty() && !ParseTime(s, result.Time, fs)) return false;
   if (!Trim(s).empty()) return false;
   stamp = result;

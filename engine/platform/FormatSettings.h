@@ -45,7 +45,7 @@ bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& 
 bool TryStrToDate(std::string_view text, int32_t& dayNumber, const TFormatSettings& fs = FormatSettings());
 // A time of day "h:n[:s[.z]]" with the time separator, stored as milliseconds.
 bool TryStrToTime(std::string_view text, int32_t& msOfDay, const TFormatSettings& fs = FormatSettings());
-// A date, optionally followed by a blank and a time.
+// A date, optionally followed by a blank (or a "T") and a time.
 bool TryStrToDateTime(std::string_view text, TTimeStamp& stamp, const TFormatSettings& fs = FormatSettings());
 
 // Shortest text that reads back to the same double, with the decimal separator.

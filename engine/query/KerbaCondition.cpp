@@ -107,7 +107,6 @@ bool HoldsFor(TKerbaOperator op, int rc) {
 bool ConditionHolds(const TKerbaCField& condition, const TKerbaField& left, const TKerbaField* right,
                     const uint8_t* value, const TKerbaMask* mask, const uint8_t* data, bool caseInsensitive,
                     const TFormatSettings& fs) {
-  if (condition.Operator == opAny) return true;
   if (condition.Operator == opLike) {
     if (mask == nullptr) return right != nullptr && MatchesFieldPattern(left, *right, data, fs);
     std::string scratch;
@@ -117,6 +116,8 @@ bool ConditionHolds(const TKerbaCField& condition, const TKerbaField& left, cons
     if (!CompatibleKinds(left.Kind, right->Kind)) QueryError(STypesNotEqual);
     value = data + right->Offset;
   }
+  // "*=" holds for every record, once its two fields can be compared at all.
+  if (condition.Operator == opAny) return true;
   return HoldsFor(condition.Operator, CompareFieldValues(data + left.Offset, value, left, caseInsensitive));
 }
 

@@ -94,7 +94,9 @@ void ValueFromText(uint8_t* slot, std::string_view text, const TKerbaField& fiel
     }
     case TKerbaFieldKind::Memo:
     case TKerbaFieldKind::FmtMemo: {
-      const size_t n = CutLength(text, field.Size);
+      // A memo's declared size limits nothing: the whole text is the value
+      // (a filter constant cut to it would compare as something else).
+      const size_t n = text.size();
       uint8_t* block = AllocateBlock(n + 1);
       std::memcpy(block, text.data(), n);
       SetSlotPointer(slot, block);

@@ -36,6 +36,23 @@ TEST_F(TableTest, TableNameSelectsTheLoadModeAndClosesOnlyWhenItChanges) {
   EXPECT_EQ(table.LoadMode(), lmClear);
 }
 
+TEST_F(TableTest, FieldDefsOfATableNeverOpenedComeFromItsFile) {
+  MakeTableFile(folder / "a.d", 2);
+  TKerbaTable table;
+  table.SetTableName(folder / "a.d");
+  table.FieldDefs().Update();
+  TKerbaTable opened;
+  opened.SetTableName(folder / "a.d");
+  opened.Open();
+  ASSERT_GT(opened.FieldDefs().Count(), 0);
+  ASSERT_EQ(table.FieldDefs().Count(), opened.FieldDefs().Count());
+  for (int i = 0; i < opened.FieldDefs().Count(); ++i) {
+    EXPECT_EQ(table.FieldDefs()[i].Name(), opened.FieldDefs()[i].Name());
+    EXPECT_EQ(table.FieldDefs()[i].DataType(), opened.FieldDefs()[i].DataType());
+  }
+  EXPECT_FALSE(table.Active());
+}
+
 TEST_F(TableTest, LoadModeAndDatabaseChangesCloseTheTable) {
   MakeTableFile(folder / "a.d", 1);
   TKerbaDatabase db;

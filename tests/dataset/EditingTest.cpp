@@ -48,7 +48,7 @@ TEST_F(EditingTest, AppendedRecordsGoToTheStoreAndTheEndOfTheView) {
   ds.Post();
   EXPECT_EQ(ds.RecNo(), 5);
   EXPECT_EQ(ds.Column("Name"), "Brown,Clark,Smith,adams,Able");  // not placed in order
-  EXPECT_TRUE(ds.ViewSorted());
+  EXPECT_FALSE(ds.ViewSorted());                                  // and so no longer sorted
   EXPECT_EQ(ds.Store()->RecordAt(4)->State, rsInserted);
   EXPECT_EQ(ds.ChangeCount(), 1);
   EXPECT_EQ(needToSave_, "1 ");

@@ -105,7 +105,7 @@ TEST_F(KeysTest, RangesIgnoreTheCaseOptionAndBlankFieldsMatchEmptyValues) {
   EXPECT_EQ(ds.Column("Qty"), "3");
 }
 
-TEST_F(KeysTest, ApplyingARangeDropsAPendingEditAndMovesToTheFirstRecord) {
+TEST_F(KeysTest, ApplyingARangePostsAPendingEditAndMovesToTheFirstRecord) {
   TTestDataset ds(Letters());
   ds.SetRangeFieldNames("Tag");
   ds.Open();
@@ -115,9 +115,9 @@ TEST_F(KeysTest, ApplyingARangeDropsAPendingEditAndMovesToTheFirstRecord) {
   ds.SetRange("y", "y");
   EXPECT_EQ(ds.State(), dsBrowse);
   EXPECT_EQ(ds.RecNo(), 1);
-  EXPECT_EQ(ds.Column("Qty"), "2,6");
+  EXPECT_EQ(ds.Column("Qty"), "2,100");
   ds.CancelRange();
-  EXPECT_EQ(ds.Column("Qty"), "1,2,3,4,5,6");
+  EXPECT_EQ(ds.Column("Qty"), "1,2,3,4,5,100");
 }
 
 TEST_F(KeysTest, RangeOperationsNeedAStore) {
@@ -197,7 +197,8 @@ TEST_F(KeysTest, NewRecordsArePlacedInOrderOnlyWhenAsked) {
     ds.Post();
     EXPECT_EQ(ds.RecNo(), c.recNo) << int(c.options);
     EXPECT_EQ(ds.FieldByName("Qty")->AsInteger(), 7);
-    EXPECT_TRUE(ds.ViewSorted());
+    // A record left last out of order ends the sorted order: a binary search would miss it.
+    EXPECT_EQ(ds.ViewSorted(), (c.options & vsoInsertInOrder) != 0) << int(c.options);
     EXPECT_EQ(ds.Column("Qty"), c.qty) << int(c.options);
   }
 }

@@ -126,6 +126,11 @@ TEST(ConditionTest, ComparesFieldsWithConstants) {
       {"Code = 's2'", "1"},
       {"Small = 7", "0"},
       {"Qty *= 'whatever'", "0 1 2 3"},
+      // A memo compares its whole text, with no declared size to cut the constant to.
+      {"Notes = 'note one'", "0"},
+      {"Notes > 'z'", ""},
+      {"Notes > 'note'", "0"},
+      {"Notes < 'note one plus'", "0 1 2 3"},  // an empty memo orders first
       {"T.Qty = 10", "0"},
       {"'Qty' = 10", "0"},
   };
@@ -148,6 +153,8 @@ TEST(ConditionTest, ComparesTwoFieldsOfTheSameRecord) {
   EXPECT_EQ(people.Passing("Born > Qty"), "0 1 2 3");  // Date and Integer compare their 32-bit values
   EXPECT_EQ(people.Error("Price > 'Cost'"), "Types of compared fields are not equal");
   EXPECT_EQ(people.Error("Small = Qty"), "Types of compared fields are not equal");
+  EXPECT_EQ(people.Error("Small *= Qty"), "Types of compared fields are not equal");
+  EXPECT_EQ(people.Passing("Qty *= Cost"), "0 1 2 3");
   EXPECT_TRUE(CompatibleKinds(TKerbaFieldKind::Time, TKerbaFieldKind::AutoInc));
   EXPECT_TRUE(CompatibleKinds(TKerbaFieldKind::Currency, TKerbaFieldKind::DateTime));
   EXPECT_FALSE(CompatibleKinds(TKerbaFieldKind::SmallStr, TKerbaFieldKind::String));

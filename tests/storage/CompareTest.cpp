@@ -1,6 +1,8 @@
 // Comparison, ordering, key searches, field-name lists and texts as values.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "storage/KerbaCompare.h"
 #include "storage/KerbaValueText.h"
 #include "storage/KerbaViewSearch.h"
@@ -298,9 +300,10 @@ TEST_F(Records, TextsAsValues) {
   EXPECT_EQ(SlotText(Slot(r, str)), "abcd");
   ValueFromText(Slot(r, str), "xy", *str, fs);  // the old block is freed
   EXPECT_EQ(SlotText(Slot(r, str)), "xy");
-  ValueFromText(Slot(r, memo), "text", *memo, fs);  // Size 0: an empty value
-  EXPECT_NE(SlotPointer(Slot(r, memo)), nullptr);
-  EXPECT_EQ(SlotBlobLength(Slot(r, memo)), 0);
+  ValueFromText(Slot(r, memo), "text", *memo, fs);  // a memo's Size (0) limits nothing
+  ASSERT_NE(SlotPointer(Slot(r, memo)), nullptr);
+  EXPECT_EQ(SlotBlobLength(Slot(r, memo)), 4);
+  EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(SlotPointer(Slot(r, memo))), 4), "text");
   SetSlotBlob(Slot(r, blob), "bytes", 5);
   ValueFromText(Slot(r, blob), "anything", *blob, fs);  // nothing stored, nothing leaked
   EXPECT_EQ(SlotPointer(Slot(r, blob)), nullptr);

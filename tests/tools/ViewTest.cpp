@@ -74,6 +74,11 @@ TEST_F(ViewTest, DumpShowsOnlyWhatTheFilterKeeps) {
       {{"--filter", "Title like 'ваза*'"}, Lines({kLine1, kLine2})},
       {{"--filter", "'Title' = 'Арка'"}, Lines({kLine3})},
       {{"--filter", "Kol > 1000"}, ""},
+      // Dates and times as the dump writes them.
+      {{"--filter", "DReg >= '2001-05-04'"}, Lines({kLine2})},
+      {{"--filter", "DReg < '2001-05-03'"}, Lines({kLine3, kLine4})},
+      {{"--filter", "Stamp > '2001-05-03T12:30:00.000'"}, Lines({kLine2, kLine4})},
+      {{"--filter", "Clock = '23:59:59.999'"}, Lines({kLine4})},
   };
   for (const auto& [options, expected] : cases) {
     SCOPED_TRACE(options[1]);
@@ -89,6 +94,8 @@ TEST_F(ViewTest, BadFiltersEndWithTheEnginesMessage) {
       {"Nope = 1", "Field Nope is not found"},
       {"Title = Kol", "Types of compared fields are not equal"},
       {"Title = 'x", "Unmatched quote"},
+      {"DReg >= '03.05.2001'", "'03.05.2001' is not a date \"YYYY-MM-DD\" for the field DReg"},
+      {"Kol > 'many'", "'many' is not a whole number for the field Kol"},
   };
   for (const auto& [filter, message] : cases) {
     SCOPED_TRACE(filter);
@@ -111,6 +118,7 @@ TEST_F(ViewTest, FindLocatesByKeysOfEveryKind) {
       {{"--keys", "Clock", "--values", "\"23:59:59.999\""}, kLine4},
       {{"--keys", "Stamp", "--values", "\"2001-05-03T12:30:00.001\""}, kLine4},
       {{"--keys", "Title;Kol", "--values", "[\"ваза\", 5]"}, kLine1},
+      {{"--keys", "DReg", "--values", "[null]"}, kLine4},  // null in a list: an empty field
       {{"--keys", "Kol", "--values", "9", "--index", "Title", "--filter", "Kol > 5"}, kLine3},
   };
   for (const auto& [options, expected] : cases) {

@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "DumpForms.h"
 #include "HelpTexts.h"
 #include "PasswordScope.h"
 #include "RecordLines.h"
@@ -42,6 +43,8 @@ void DumpView(TKerbaTable& table, const TToolEnvironment& env) {
 }  // namespace
 
 int RunDump(std::span<const std::string> args, const TToolEnvironment& env) {
+  // Dates, times and numbers in the filter and the keys read as dump writes them.
+  const TDumpFormsScope forms;
   static const TOptionSpec kSpecs[] = {{"password", true},          {"index", true},  {"descending", false},
                                        {"ignore-case-order", false}, {"filter", true}, {"filter-ignore-case", false}};
   TArguments parsed;

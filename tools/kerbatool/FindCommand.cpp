@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "DumpForms.h"
 #include "FieldJson.h"
 #include "HelpTexts.h"
 #include "Json.h"
@@ -107,7 +108,8 @@ TVariant KeyValues(const std::string& json, const std::vector<std::string>& name
   // The parser reads values out of lists and objects only: a single value is
   // read as a list of one.
   const size_t first = json.find_first_not_of(" \t\r\n");
-  const TJsonInput input(first != std::string::npos && json[first] == '[' ? json : "[" + json + "]");
+  const bool list = first != std::string::npos && json[first] == '[';
+  const TJsonInput input(list ? json : "[" + json + "]");
   simdjson::ondemand::parser parser;
   simdjson::ondemand::document document;
   if (const auto code = IterateJson(parser, input, 0, input.Size(), document)) Usage("--values: " + JsonErrorText(code));
@@ -122,13 +124,17 @@ TVariant KeyValues(const std::string& json, const std::vector<std::string>& name
   if (values.size() != names.size())
     Usage("--values gives " + std::to_string(values.size()) + " value(s) for " + std::to_string(names.size()) +
           " key field(s)");
-  if (values.size() == 1) return values.front();
+  // Only a bare null means "no search"; a list keeps its null elements, each
+  // of which searches for an empty field.
+  if (values.size() == 1 && !list) return values.front();
   return TVariant::Array(std::move(values));
 }
 
 }  // namespace
 
 int RunFind(std::span<const std::string> args, const TToolEnvironment& env) {
+  // Dates, times and numbers in the filter and the keys read as dump writes them.
+  const TDumpFormsScope forms;
   static const TOptionSpec kSpecs[] = {
       {"password", true},         {"keys", true},        {"values", true},     {"ignore-case", false},
       {"partial", false},         {"index", true},       {"descending", false}, {"ignore-case-order", false},

@@ -75,6 +75,11 @@ on), for example
   kerbatool dump t.d --index "Title;RegN" --filter "Kol > 5 and Title like 'ваза*'"
 (conditions joined by "and"; a field name in Cyrillic letters is quoted:
 "'Имя' = 'Ваза'").
+Dates, times and numbers in a filter are written as the dump writes them,
+whatever the locale: "DReg >= '1990-02-02'", "Seen < '2001-05-03T12:30:00.000'",
+"At = '12:30:00.000'", "Price > 2.5". A constant that does not read as its
+field's kind (a date in another form, a text where a number belongs) ends with
+a message and status 1.
 The texts given here are UTF-8 and must stay within code page 1251; a filter
 the engine cannot use (it does not parse, names a missing field, compares
 fields of kinds that do not compare) ends with the engine's message and
@@ -109,6 +114,9 @@ with one value per key field, each a number, a text, true, false or null.
 Values for Date, Time and DateTime fields are written as the dump writes them
 ("2001-05-03", "12:30:00.000", "2001-05-03T12:30:00.000"), for example
   kerbatool find t.d --keys "Title;DReg" --values '["Ваза", "2001-05-03"]'
+A bare null searches for nothing (no record is found); null in a list
+searches for an empty field ('[null]', '["Ваза", null]'), and "" for a
+text of length 0.
 
 The second form, --all, prints every record that the filter condition finds,
 in the view's order, one after the other (FindFirst, then FindNext), without

@@ -1,6 +1,7 @@
 #include "TableView.h"
 
 #include "CommandLine.h"
+#include "DumpForms.h"
 #include "PasswordScope.h"
 #include "ToolError.h"
 #include "platform/Cp1251.h"
@@ -43,6 +44,7 @@ void OpenTableView(TKerbaTable& table, const std::string& path, const std::optio
   TFilterOptions filterOptions;
   if (options.FilterIgnoreCase) filterOptions.Include(foCaseInsensitive);
   table.SetFilterOptions(filterOptions);
+  CheckFilterConstants(*options.Filter, *table.Store());
   table.SetFilter(*options.Filter);
   table.SetFiltered(filtered);
 }

@@ -31,7 +31,9 @@ bool AnyViewOption(const TViewOptions& options);
 
 // Opens the table at path (password as for LoadTable) and gives it the index
 // and sort options; the filter is set with Filtered as given. The engine's
-// errors (a bad filter, a missing field) propagate as its exceptions.
+// errors (a bad filter, a missing field) propagate as its exceptions; a
+// constant that does not read as its field's kind is refused first
+// (CheckFilterConstants). REQUIRES: a TDumpFormsScope is alive.
 void OpenTableView(TKerbaTable& table, const std::string& path, const std::optional<std::string>& password,
                    const TToolEnvironment& env, const TViewOptions& options, bool filtered);
 
