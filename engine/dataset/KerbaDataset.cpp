@@ -52,6 +52,7 @@ TKerbaDataset::~TKerbaDataset() {
   masterLink_.reset();
   if (cloneSource_ != nullptr) cloneSource_->DetachClone(this);
   view_.clear();
+  ++viewVersion_;
   DiscardConditions();
   DropEditSnapshot();
   InternalFreeStore();
@@ -165,6 +166,7 @@ void TKerbaDataset::LoadStore() {
 
 void TKerbaDataset::LoadImage(const uint8_t* image, size_t size, TSharedImage owner) {
   view_.clear();
+  ++viewVersion_;
   std::string message;
   const bool read = owner != nullptr ? store_->ReadTable(std::move(owner), message)
                                      : store_->ReadTable(image, size, message);
@@ -307,6 +309,7 @@ void TKerbaDataset::InternalClose() {
   if (DefaultFields()) DestroyFields();
   currentIndex_ = -1;
   view_.clear();
+  ++viewVersion_;
   columnFilter_.Clear();
   viewReady_ = false;
   if (database_ != nullptr) {
