@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -452,6 +453,12 @@ TEST_F(EndToEndTest, CommandLineCtrlCSaysWhatWasLeftAndExitsWith130) {
   ASSERT_NE(shown.find("Таблица delmo2table.d программы Kavri v2.x защищена паролем. Введите пароль:"),
             std::string::npos)
       << shown;
+  // The prompt is up once the echo is off (what is typed before is dropped).
+  for (int i = 0; i < 1000; ++i) {
+    termios settings{};
+    if (::tcgetattr(master, &settings) == 0 && (settings.c_lflag & ECHO) == 0) break;
+    ::usleep(10000);
+  }
   // The user types part of a password and presses Ctrl-C, as on any terminal.
   ASSERT_EQ(::write(master, "secr\x03", 5), 5);
   shown += ReadTerminal(master, "", std::chrono::seconds(60));
