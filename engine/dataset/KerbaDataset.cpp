@@ -321,6 +321,7 @@ void TKerbaDataset::InternalClose() {
   if (DefaultFields()) DestroyFields();
   currentIndex_ = -1;
   view_.clear();
+  columnFilter_.Clear();
   viewReady_ = false;
   if (database_ != nullptr) {
     database_->UnregisterChangedDataset(this);

@@ -32,6 +32,7 @@
 #include "dataset/ViewKeyCache.h"
 #include "framework/DataSet.h"
 #include "platform/ImageBuffer.h"
+#include "query/KerbaColumnFilter.h"
 #include "query/KerbaCondition.h"
 #include "storage/KerbaCompare.h"
 #include "storage/KerbaCursor.h"
@@ -342,6 +343,10 @@ class TKerbaDataset : public TDataSet {
   // Whether a store record satisfies every filter condition (true without
   // conditions). REQUIRES: PrepareFilter since the store was last filled.
   bool RecordPassesFilter(const TKerbaRecord* record);
+  // Appends the live records that pass the prepared filter conditions, tested
+  // over column copies, and returns true; false, with records untouched, when
+  // the conditions need testing record by record.
+  bool SelectByColumns(std::vector<TKerbaRecord*>& records);
   // Drops the filter conditions; the dataset then has none.
   void DiscardConditions();
   // The search of Locate and Lookup; on success the current index is the
@@ -461,6 +466,7 @@ class TKerbaDataset : public TDataSet {
   const TKerbaRecord* recordUnderTest_ = nullptr;
   std::unique_ptr<TKerbaCFieldList> conditions_;
   TViewKeyCache keyCache_;  // serves repeated exact searches of a large sorted view
+  TKerbaColumnFilter columnFilter_;  // column copies for the filter's view rebuilds
 
   std::array<std::unique_ptr<TKeyBuffer>, kKeyBufferCount> keyBuffers_;
   TKeyBuffer* currentKey_ = nullptr;

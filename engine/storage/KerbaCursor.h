@@ -131,6 +131,13 @@ class TKerbaCursor {
   const std::vector<TKerbaRecord*>& Records() const { return records_; }
   // True when entry is one of this store's entries (any state).
   bool Contains(const TKerbaRecord* entry) const;
+  // A number that changes whenever the store changes a record's values or
+  // state, adds, discards or reorders entries, or is cleared or read anew: a
+  // copy of the store's values made at one generation is current while the
+  // generation stays the same; no other store ever has the same generation. REQUIRES for that promise: values are changed
+  // through the store's own operations (a caller that writes into an entry's
+  // data directly keeps no copy of it).
+  uint64_t Generation() const { return generation_; }
 
   // ---- Changing records --------------------------------------------------------
 
@@ -229,6 +236,7 @@ class TKerbaCursor {
   TKerbaFieldList fields_;
   std::vector<TKerbaRecord*> records_;
   std::unique_ptr<TEntryArena> entries_;
+  uint64_t generation_;
   TKerbaValueArena arena_;
   TSharedImage image_;  // the image values point into, while they do
   std::string descriptionText_;
