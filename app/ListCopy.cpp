@@ -1,14 +1,13 @@
 #include "ListCopy.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "AppTexts.h"
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/MessageTable.h"
 
 namespace kavri {
 namespace {
@@ -29,8 +28,13 @@ constexpr TListFile kLists[] = {
 std::string MakeListFolder(const std::string& pathTo) {
   const std::string folder = kerba::ResolvePath(pathTo + "/spiski");
   if (kerba::DirectoryExists(folder)) return folder;
-  if (::mkdir(folder.c_str(), 0777) != 0)
-    throw kerba::EInOutError(kerba::Utf8ToCp1251(std::string(std::strerror(errno)) + ": \"" + folder + "\""));
+  std::error_code error;
+  if (!std::filesystem::create_directory(folder, error) && !kerba::DirectoryExists(folder)) {
+    if (!error) error = std::make_error_code(std::errc::not_a_directory);
+    const std::string reason(kerba::LoadMessage(kerba::Utf8ToCp1251(error.message())));
+    throw kerba::EInOutError(
+        kerba::Utf8ToCp1251(texts::Fill(texts::kListFolderFailed, {folder, kerba::Cp1251ToUtf8(reason)})));
+  }
   return folder;
 }
 
@@ -53,8 +57,9 @@ TCopyOutcome CopyList(const std::string& source, const std::string& folder, TCon
 
 }  // namespace
 
-void CopyLists(const TConversionInputs& inputs, TConversionHost& host) {
+int CopyLists(const TConversionInputs& inputs, TConversionHost& host) {
   const std::string folder = MakeListFolder(inputs.PathTo);
+  int copied = 0;
   for (const TListFile& list : kLists) {
     if (!(inputs.*list.Ticked)) continue;
     const std::string source = kerba::ResolvePath(inputs.PathFrom + "/spiski/" + list.FileName);
@@ -66,6 +71,7 @@ void CopyLists(const TConversionInputs& inputs, TConversionHost& host) {
       switch (CopyList(source, folder, host, reason)) {
         case TCopyOutcome::coCopied:
           line = std::string("Список \"") + list.Title + "\" скопирован.";
+          ++copied;
           break;
         case TCopyOutcome::coKept:
           line = texts::Fill(texts::kListKept, {list.Title, list.FileName});
@@ -79,6 +85,7 @@ void CopyLists(const TConversionInputs& inputs, TConversionHost& host) {
     host.AppendLog("");
     host.AppendLog(line);
   }
+  return copied;
 }
 
 }  // namespace kavri

@@ -48,6 +48,20 @@ using TDestroyRecDataEvent = std::function<void(TKerbaDataset& sender, void*& re
 // Loading progress, a whole percentage.
 using TCallbackEvent = std::function<void(TKerbaDataset& sender, int percent)>;
 
+// How far a load has come: first the table file's bytes read (by a table
+// component that loads a file), then the image's records parsed.
+enum TLoadPhase { lpReadFile, lpReadRecords };
+struct TLoadProgress {
+  TLoadPhase Phase;
+  int64_t Done;   // bytes read, or records parsed
+  int64_t Total;  // the file's size, or the records the image declares
+};
+// Fired after every few megabytes read and whenever the parsed records' whole
+// percentage changes. The handler must not use the dataset; it may raise
+// (EAbort to stop), and the open then fails with its error and leaves the
+// dataset closed with nothing of the table read.
+using TLoadProgressEvent = std::function<void(TKerbaDataset& sender, const TLoadProgress& progress)>;
+
 class TKerbaDataset : public TDataSet {
  public:
   TKerbaDataset();
@@ -98,6 +112,7 @@ class TKerbaDataset : public TDataSet {
   TFilterRecordEvent OnFindRecord;  // kept for callers; the engine never fires it
   TNotifyEvent OnNeedToSaveChange;  // ChangeCount left or reached zero
   TCallbackEvent OnCallback;        // taken when a store is created
+  TLoadProgressEvent OnLoadProgress;  // read at every report
 
   // ---- Engine operations ----
   // Fills the store from the table image in the caller's stream, read from its
@@ -251,6 +266,9 @@ class TKerbaDataset : public TDataSet {
   int32_t RecordSize() const { return recordSize_; }
 
  protected:
+  // Tells OnLoadProgress, when set.
+  void ReportLoadProgress(TLoadPhase phase, int64_t done, int64_t total);
+
   // ---- The engine's own seams for descendants ----
   // Fills the store when the dataset opens or refreshes (LoadFromStream or AttachClone).
   virtual void InternalLoad() = 0;
@@ -440,6 +458,8 @@ class TKerbaDataset : public TDataSet {
   // A refresh is loading the store again (LoadFromStream is then allowed on
   // the open dataset).
   bool reloading_ = false;
+  // The store is reading an image: its record counts are load progress.
+  bool loadingImage_ = false;
   bool rangeActive_ = false;
   bool viewSorted_ = false;
   int changeCount_ = 0;

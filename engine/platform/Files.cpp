@@ -17,15 +17,18 @@
 
 #include "Cp1251.h"
 #include "Exceptions.h"
+#include "MessageTable.h"
+#include "PlatformMessages.h"
 
 namespace kerba {
 namespace {
 
-std::string Reason() { return Utf8ToCp1251(std::strerror(errno)); }
+// The system's reason for the last failure, in the installed language.
+std::string Reason() { return std::string(LoadMessage(Utf8ToCp1251(std::strerror(errno)))); }
 
-[[noreturn]] void Fail(const char* what, const std::string& path) {
-  const std::string reason = Reason();
-  throw EInOutError(std::string(what) + " \"" + Utf8ToCp1251(path) + "\". " + reason);
+// what: one of the file patterns of PlatformMessages.h (path, then reason).
+[[noreturn]] void Fail(const char* what, const std::string& path, const std::string& reason = Reason()) {
+  throw EInOutError(FormatMessageText(what, {Utf8ToCp1251(path), reason}));
 }
 
 // ---- The calls that put files on disk, counted for the test seam ----
@@ -97,7 +100,7 @@ void WriteAll(int fd, const void* data, size_t size, const std::string& path) {
     if (n <= 0) {
       if (n < 0 && errno == EINTR) continue;
       if (n == 0) errno = ENOSPC;
-      Fail("Cannot write file", path);
+      Fail(SCannotWriteFile, path);
     }
     p += n;
     size -= static_cast<size_t>(n);
@@ -174,17 +177,17 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext) {
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail("Cannot open file", path);
+  if (fd < 0) Fail(SCannotOpenFile, path);
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     ::close(fd);
-    Fail("Cannot open file", path);
+    Fail(SCannotOpenFile, path);
   }
   const uint64_t declared = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
   if (declared > maxSize) {
     ::close(fd);
     errno = EFBIG;
-    Fail("Cannot open file", path);
+    Fail(SCannotOpenFile, path);
   }
   std::vector<uint8_t> data(static_cast<size_t>(declared));
   size_t done = 0;
@@ -197,14 +200,14 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
-      Fail("Cannot read file", path);
+      Fail(SCannotReadFile, path);
     }
     if (n == 0) break;
     // A device or a file that keeps growing must not fill memory.
     if (done + static_cast<uint64_t>(n) > maxSize) {
       ::close(fd);
       errno = EFBIG;
-      Fail("Cannot read file", path);
+      Fail(SCannotReadFile, path);
     }
     if (full) data.insert(data.end(), more, more + n);
     done += static_cast<size_t>(n);
@@ -214,43 +217,57 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
   return data;
 }
 
-TSharedImage ReadFileImage(const std::string& path, uint64_t maxSize) {
+namespace {
+
+// Closes a file descriptor when it goes: a progress handler may raise in the
+// middle of a read.
+class TFdCloser {
+ public:
+  explicit TFdCloser(int fd) : fd_(fd) {}
+  ~TFdCloser() { ::close(fd_); }
+  TFdCloser(const TFdCloser&) = delete;
+  TFdCloser& operator=(const TFdCloser&) = delete;
+
+ private:
+  int fd_;
+};
+
+// A read reports its progress after each piece of this size: often enough for
+// a window to stay live, seldom enough to cost nothing.
+constexpr size_t kProgressPiece = size_t{8} << 20;
+
+}  // namespace
+
+TSharedImage ReadFileImage(const std::string& path, uint64_t maxSize, const TReadProgress& progress) {
   // Without O_NONBLOCK, opening a pipe would wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) Fail("Cannot open file", path);
+  if (fd < 0) Fail(SCannotOpenFile, path);
+  const TFdCloser closer(fd);
   auto refuse = [&](int error) {
-    ::close(fd);
-    if (error == 0) throw EInOutError("Cannot open file \"" + Utf8ToCp1251(path) + "\". Not a regular file");
+    if (error == 0) Fail(SCannotOpenFile, path, std::string(LoadMessage(SNotRegularFile)));
     errno = error;
-    Fail("Cannot open file", path);
+    Fail(SCannotOpenFile, path);
   };
   struct stat st;
   if (::fstat(fd, &st) != 0) refuse(errno);
   if (S_ISDIR(st.st_mode)) refuse(EISDIR);
   if (!S_ISREG(st.st_mode)) refuse(0);
   if (static_cast<uint64_t>(st.st_size) > maxSize) refuse(EFBIG);
-  TSharedImage image;
-  try {
-    image = std::make_shared<TImageBuffer>(static_cast<size_t>(st.st_size));
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
+  TSharedImage image = std::make_shared<TImageBuffer>(static_cast<size_t>(st.st_size));
   size_t done = 0;
   const size_t size = image->Size();
+  if (progress) progress(0, size);
   while (done < size) {
-    const ssize_t n = ::read(fd, image->Data() + done, size - done);
+    const size_t piece = progress ? std::min(size - done, kProgressPiece) : size - done;
+    const ssize_t n = ::read(fd, image->Data() + done, piece);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(fd);
-      errno = saved;
-      Fail("Cannot read file", path);
+      Fail(SCannotReadFile, path);
     }
     if (n == 0) break;  // the file shrank meanwhile: what was read is the image
     done += static_cast<size_t>(n);
+    if (progress) progress(done, size);
   }
-  ::close(fd);
   image->Shrink(done);
   return image;
 }
@@ -271,7 +288,7 @@ void SyncFolder(const std::string& path) {
     const int saved = errno;
     ::close(fd);
     errno = saved;
-    Fail("Cannot write file", path);
+    Fail(SCannotWriteFile, path);
   }
   ::close(fd);
 }
@@ -311,7 +328,7 @@ void TFileWriter::WriteAt(uint64_t offset, const void* data, size_t size) {
     if (n <= 0) {
       if (n < 0 && errno == EINTR) continue;
       if (n == 0) errno = ENOSPC;
-      Fail("Cannot write file", path_);
+      Fail(SCannotWriteFile, path_);
     }
     p += n;
     offset += static_cast<uint64_t>(n);
@@ -337,7 +354,7 @@ void WriteFileAtomic(const std::string& target, const std::function<void(TFileWr
   }
   std::string temp = path + ".XXXXXX";
   const int fd = SysCreateTemp(temp.data());
-  if (fd < 0) Fail("Cannot create file", path);
+  if (fd < 0) Fail(SCannotCreateFile, path);
   struct stat st;
   mode_t mode;
   if (::stat(path.c_str(), &st) == 0) {
@@ -352,7 +369,7 @@ void WriteFileAtomic(const std::string& target, const std::function<void(TFileWr
     write(writer);
     writer.Flush();
     // The bytes are on disk before the name points at them.
-    if (::fchmod(fd, mode) != 0 || SysSync(fd) != 0) Fail("Cannot write file", path);
+    if (::fchmod(fd, mode) != 0 || SysSync(fd) != 0) Fail(SCannotWriteFile, path);
   } catch (...) {
     ::close(fd);
     ::unlink(temp.c_str());
@@ -362,13 +379,13 @@ void WriteFileAtomic(const std::string& target, const std::function<void(TFileWr
     const int saved = errno;
     ::unlink(temp.c_str());
     errno = saved;
-    Fail("Cannot write file", path);
+    Fail(SCannotWriteFile, path);
   }
   if (SysRename(temp.c_str(), path.c_str()) != 0) {
     const int saved = errno;
     ::unlink(temp.c_str());
     errno = saved;
-    Fail("Cannot create file", path);
+    Fail(SCannotCreateFile, path);
   }
   SyncFolder(path);
 }
@@ -379,24 +396,24 @@ void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
 
 void WriteWholeFile(const std::string& path, const void* data, size_t size) {
   const int fd = SysOpenCreate(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) Fail("Cannot create file", path);
+  if (fd < 0) Fail(SCannotCreateFile, path);
   try {
     WriteAll(fd, data, size, path);
   } catch (...) {
     ::close(fd);
     throw;
   }
-  if (SysClose(fd) != 0) Fail("Cannot write file", path);
+  if (SysClose(fd) != 0) Fail(SCannotWriteFile, path);
 }
 
 void CopyFileOver(const std::string& from, const std::string& to) {
   const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (source < 0) Fail("Cannot open file", from);
+  if (source < 0) Fail(SCannotOpenFile, from);
   struct stat st;
   if (::fstat(source, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(source);
     if (S_ISDIR(st.st_mode)) errno = EISDIR;
-    Fail("Cannot open file", from);
+    Fail(SCannotOpenFile, from);
   }
   try {
     WriteFileAtomic(to, [&](TFileWriter& writer) {
@@ -407,7 +424,7 @@ void CopyFileOver(const std::string& from, const std::string& to) {
       while (left > 0) {
         const ssize_t n = ::read(source, buffer.get(), static_cast<size_t>(std::min<uint64_t>(left, chunk)));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Fail("Cannot read file", from);
+        if (n < 0) Fail(SCannotReadFile, from);
         if (n == 0) break;
         writer.Write(buffer.get(), static_cast<size_t>(n));
         left -= static_cast<uint64_t>(n);

@@ -104,12 +104,16 @@ bool TKerbaCursor::CheckLiveEntry(const TKerbaRecord* entry, std::string& messag
 
 // Reading and writing report each whole percentage once, as it is reached.
 void TKerbaCursor::ReportProgress(int64_t done, int64_t total, int& lastPercent) const {
-  if (!OnProgress || total <= 0) return;
+  if ((!OnProgress && !OnProgressCount) || total <= 0) return;
   const int percent = Percentage(done, total);
-  if (percent != lastPercent) {
+  const bool changed = percent != lastPercent;
+  if (changed) {
     lastPercent = percent;
-    OnProgress(percent);
+    if (OnProgress) OnProgress(percent);
   }
+  // The count is told also at the last record, whose percentage may have
+  // been reached a record before.
+  if (OnProgressCount && (changed || done == total)) OnProgressCount(done, total);
 }
 
 // ---- Changing records -----------------------------------------------------------

@@ -62,6 +62,10 @@ class TKerbaCursor {
   std::function<void(void** userData)> OnDiscardRecordData;
   // Progress while reading or writing, a whole percentage, when it changes.
   std::function<void(int percent)> OnProgress;
+  // The same moments, and the last record, told as records done of all
+  // records. It may raise: a read then leaves the store empty, a write leaves
+  // the file as it was.
+  std::function<void(int64_t done, int64_t total)> OnProgressCount;
   // The password check for a protected image; empty: PasswordCheckHook().
   TKerbaPasswordCheck PasswordCheck;
 
