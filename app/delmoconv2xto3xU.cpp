@@ -127,7 +127,9 @@ QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 
 TfmMain::TfmMain(std::unique_ptr<TConversionTable> tableFrom, std::unique_ptr<TConversionTable> tableTo,
                  QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+    // A dialog's window type: window managers that go by the type rather
+    // than by the window's hints then offer no minimise button either.
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       TableFrom(std::move(tableFrom)),
       TableTo(std::move(tableTo)) {

@@ -102,6 +102,9 @@ TEST_F(WindowTest, WindowAndControlsAsDescribed) {
   EXPECT_EQ(w.size(), QSize(609, 449));
   EXPECT_EQ(w.minimumSize(), w.maximumSize());
   EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  // Window managers that ignore those hints leave a dialog without them too.
+  EXPECT_EQ(w.windowType(), Qt::Dialog);
+  EXPECT_EQ(w.parentWidget(), nullptr);
   EXPECT_TRUE(w.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_EQ(w.font().family(), "MS Sans Serif");
   EXPECT_EQ(w.font().pixelSize(), 11);
