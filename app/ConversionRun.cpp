@@ -26,7 +26,7 @@ struct TRunStopped {};
 // The table file of an installation, under whatever letter case the folder
 // "Table" and the file have on disk (Kavri folders come from Windows).
 std::string TableFile(const std::string& installation, const char* fileName) {
-  return kerba::ResolvePath(installation + "/Table/" + fileName);
+  return kerba::ResolvePath(kerba::PathJoin(kerba::PathJoin(installation, "Table"), fileName));
 }
 
 // The first character of a UTF-8 text that code page 1251 lacks (or the first

@@ -1,10 +1,5 @@
 #include "ListCopy.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "AppTexts.h"
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
@@ -27,10 +22,10 @@ constexpr TListFile kLists[] = {
 
 // pathTo/spiski, under whatever letter case it already has on disk.
 std::string MakeListFolder(const std::string& pathTo) {
-  const std::string folder = kerba::ResolvePath(pathTo + "/spiski");
+  const std::string folder = kerba::ResolvePath(kerba::PathJoin(pathTo, "spiski"));
   if (kerba::DirectoryExists(folder)) return folder;
-  if (::mkdir(folder.c_str(), 0777) != 0)
-    throw kerba::EInOutError(kerba::Utf8ToCp1251(std::string(std::strerror(errno)) + ": \"" + folder + "\""));
+  std::string reason;
+  if (!kerba::CreateFolder(folder, reason)) throw kerba::EInOutError(reason + ": \"" + kerba::Utf8ToCp1251(folder) + "\"");
   return folder;
 }
 
@@ -57,7 +52,7 @@ void CopyLists(const TConversionInputs& inputs, TConversionHost& host) {
   const std::string folder = MakeListFolder(inputs.PathTo);
   for (const TListFile& list : kLists) {
     if (!(inputs.*list.Ticked)) continue;
-    const std::string source = kerba::ResolvePath(inputs.PathFrom + "/spiski/" + list.FileName);
+    const std::string source = kerba::ResolvePath(kerba::PathJoin(kerba::PathJoin(inputs.PathFrom, "spiski"), list.FileName));
     std::string line;
     std::string reason;
     if (!kerba::FileExists(source)) {

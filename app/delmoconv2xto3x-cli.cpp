@@ -2,8 +2,6 @@
 //   0  the work is done ("Работа завершена.")
 //   1  the inputs were refused (the reason on standard error)
 //   2  the run stopped on an error (the error on standard error)
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 
@@ -13,11 +11,12 @@
 #include "KerbaConversionTable.h"
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
+#include "platform/ProgramStart.h"
 
 namespace {
 
 int Run(const kavri::TCliOptions& options) {
-  kavri::TCliHost host(stdout, stderr, options.ReplaceLists, options.Password, ::isatty(STDERR_FILENO) == 1);
+  kavri::TCliHost host(stdout, stderr, options.ReplaceLists, options.Password, kerba::IsTerminal(kerba::TStandardStream::ssError));
   const auto tableFrom = kavri::CreateKerbaConversionTable("DatabaseFrom", "TableFrom");
   const auto tableTo = kavri::CreateKerbaConversionTable("DatabaseTo", "TableTo");
   try {
@@ -41,9 +40,10 @@ int Run(const kavri::TCliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kerba::TProgramArguments arguments(argc, argv);
   kavri::TCliOptions options;
   std::string error;
-  if (!kavri::ParseCliOptions(argc, argv, options, error)) {
+  if (!kavri::ParseCliOptions(arguments.Count(), arguments.Values(), options, error)) {
     std::fprintf(stderr, "delmoconv2xto3x-cli: %s\n\n%s", error.c_str(), kavri::CliUsage().c_str());
     return 1;
   }
