@@ -82,17 +82,56 @@ inline constexpr char kRecordFailedNoRegN[] = "Ошибка в записи %1, 
 inline constexpr char kRunStopped[] = "Конвертация остановлена.";
 inline constexpr char kStoppedImages[] = "Записано файлов изображений: %1, в каталог %2.";
 inline constexpr char kStoppedTableUntouched[] = "Файл delmo3table.d не изменён.";
+// The end of a run that failed: what it was doing, and why (the engine's
+// message). The same text goes to the log and to the error box.
+inline constexpr char kOpenFailed[] = "Не удалось открыть таблицу %1 программы %2 (%3): %4";
+inline constexpr char kSaveFailed[] = "Не удалось записать таблицу delmo3table.d (%1): %2";
+inline constexpr char kRecordError[] = "Ошибка в записи %1 (RegN \"%2\") таблицы delmo2table.d: %3";
+inline constexpr char kRecordErrorNoRegN[] = "Ошибка в записи %1 таблицы delmo2table.d: %2";
+inline constexpr char kListFolderFailed[] = "Не удалось создать каталог списков %1: %2";
+inline constexpr char kErrorLine[] = "Ошибка: %1";
+inline constexpr char kTableWritten[] = "Файл delmo3table.d записан.";
+// A finished run.
+inline constexpr char kRunSummary[] =
+    "Скопировано записей: %1. Записано файлов изображений: %2, в каталог %3. Скопировано списков: %4.";
+
+// Checks made once the tables are read, before anything is written.
+inline constexpr char kImgFolderNotWritable[] =
+    "В каталог для сохранения изображений %1 нельзя записать файлы: %2\nНичего не записано.";
+inline constexpr char kTableFolderNotWritable[] =
+    "В каталог %1 таблицы delmo3table.d нельзя записать файлы: %2\nНичего не записано.";
+inline constexpr char kNoSpaceForImages[] =
+    "Недостаточно места на диске для файлов изображений: нужно %1, свободно %2 (каталог %3).\n"
+    "Ничего не записано.";
+inline constexpr char kNoSpaceForTable[] =
+    "Недостаточно места на диске для таблицы delmo3table.d: нужно %1, свободно %2 (каталог %3).\n"
+    "Ничего не записано.";
+inline constexpr char kNoSpaceForBoth[] =
+    "Недостаточно места на диске для файлов изображений и таблицы delmo3table.d: нужно %1, свободно %2 "
+    "(каталоги %3 и %4 на одном диске).\nНичего не записано.";
+
 inline constexpr char kListKept[] = "Список \"%1\" не скопирован: файл %2 уже есть и оставлен прежним.";
 
 // Stopping a run with Escape.
 inline constexpr char kStopCaption[] = "Подтверждение";
 inline constexpr char kStopQuestion[] = "Остановить конвертацию?";
 
-// Progress of a run.
-inline constexpr char kProgressReadOld[] = "Чтение delmo2table.d: %1%";
-inline constexpr char kProgressReadNew[] = "Чтение delmo3table.d: %1%";
+// Progress of a run: the file's bytes read (a percentage of its size), then
+// its records read, the records looked at before anything is written, the
+// records copied, and the new file written.
+inline constexpr char kProgressReadOld[] = "Чтение delmo2table.d: %1% из %2";
+inline constexpr char kProgressParseOld[] = "Чтение записей delmo2table.d: %1 из %2";
+inline constexpr char kProgressReadNew[] = "Чтение delmo3table.d: %1% из %2";
+inline constexpr char kProgressParseNew[] = "Чтение записей delmo3table.d: %1 из %2";
+inline constexpr char kProgressCheck[] = "Проверка записей: %1 из %2";
 inline constexpr char kProgressCopy[] = "Скопировано записей: %1 из %2";
 inline constexpr char kProgressWrite[] = "Запись delmo3table.d: %1%";
+
+// Sizes: bytes, kilobytes, megabytes, gigabytes (%1 the number).
+inline constexpr char kBytes[] = "%1 Б";
+inline constexpr char kKilobytes[] = "%1 КБ";
+inline constexpr char kMegabytes[] = "%1 МБ";
+inline constexpr char kGigabytes[] = "%1 ГБ";
 
 // Buttons of a question.
 inline constexpr char kYes[] = "Да";
@@ -110,8 +149,12 @@ inline constexpr char kReplaceQuestion[] = "Папка уже содержит �
 inline constexpr char kListNotReplaced[] = "Файл \"%1\" уже существует и не заменён.";
 inline constexpr char kListNotCopied[] = "Список \"%1\" не скопирован (файл %2, каталог %3): %4";
 
-// The password prompt of a protected table.
-inline constexpr char kPasswordCaption[] = "Login password";
-inline constexpr char kPasswordPrompt[] = "Enter password:";
+// The password prompt of a protected table, naming the table (%1) and the
+// program whose table it is (%2), and the message after a wrong password.
+inline constexpr char kPasswordCaption[] = "Пароль таблицы";
+inline constexpr char kPasswordPrompt[] = "Таблица %1 программы %2 защищена паролем. Введите пароль:";
+inline constexpr char kWrongPassword[] = "Неверный пароль таблицы %1 программы %2. Попробуйте ещё раз.";
+inline constexpr char kProgramFrom[] = "Kavri v2.x";
+inline constexpr char kProgramTo[] = "Kavri v3.x";
 
 }  // namespace kavri::texts

@@ -5,12 +5,12 @@
 namespace kavri {
 
 bool TBrowseFolderDialog::Execute(QWidget* owner) {
-  QString chosen;
+  QString chosen = InitialFolder;
   bool ok;
   if (Hook) {
     ok = Hook(Title, chosen);
   } else {
-    chosen = QFileDialog::getExistingDirectory(owner, Title, QString(), QFileDialog::ShowDirsOnly);
+    chosen = QFileDialog::getExistingDirectory(owner, Title, InitialFolder, QFileDialog::ShowDirsOnly);
     ok = !chosen.isEmpty();
   }
   if (ok) Folder = chosen;

@@ -9,9 +9,7 @@
 namespace kavri {
 namespace {
 
-// The engine's message between two password attempts.
-constexpr char kTryAgain[] = "Password is invalid. Try again";
-constexpr char kWrongCommandLinePassword[] = "The password given with --password is wrong.";
+constexpr char kWrongCommandLinePassword[] = "Пароль, указанный в --password, неверен.";
 // The progress line is redrawn at most this often, and at every change of step.
 constexpr std::chrono::milliseconds kProgressInterval(100);
 constexpr int kBarWidth = 20;
@@ -19,8 +17,13 @@ constexpr int kBarWidth = 20;
 }  // namespace
 
 TCliHost::TCliHost(std::FILE* out, std::FILE* err, bool replaceLists, std::optional<std::string> password,
-                   bool progressLine)
-    : out_(out), err_(err), replaceLists_(replaceLists), password_(std::move(password)), progressLine_(progressLine) {}
+                   bool progressLine, std::function<bool()> interrupted)
+    : out_(out),
+      err_(err),
+      replaceLists_(replaceLists),
+      password_(std::move(password)),
+      progressLine_(progressLine),
+      interrupted_(interrupted ? std::move(interrupted) : [] { return false; }) {}
 
 void TCliHost::AppendLog(const std::string& line) {
   ClearProgressLine();
@@ -31,7 +34,7 @@ void TCliHost::AppendLog(const std::string& line) {
 void TCliHost::ShowMessage(TMessageKind kind, const std::string& text) {
   ClearProgressLine();
   // There is no second try for a password given on the command line.
-  const bool wrongGivenPassword = kind == TMessageKind::mkPlain && commandLinePasswordGiven_ && text == kTryAgain;
+  const bool wrongGivenPassword = kind == TMessageKind::mkPasswordInvalid && commandLinePasswordGiven_;
   std::fprintf(err_, "%s\n", wrongGivenPassword ? kWrongCommandLinePassword : text.c_str());
   std::fflush(err_);
 }
@@ -42,7 +45,7 @@ bool TCliHost::AskReplaceFile(const std::string& path) {
   return false;
 }
 
-bool TCliHost::AskPassword(const std::string&, std::string& password) {
+bool TCliHost::AskPassword(const std::string& prompt, std::string& password) {
   if (password_) {
     if (commandLinePasswordGiven_) return false;  // a wrong one ends the search
     commandLinePasswordGiven_ = true;
@@ -50,10 +53,15 @@ bool TCliHost::AskPassword(const std::string&, std::string& password) {
     return !password.empty();
   }
   ClearProgressLine();
-  return kerba::ReadTerminalPassword(std::string(texts::kPasswordPrompt) + " ", password);
+  if (interrupted_()) throw ERunStopped();
+  const bool given = kerba::ReadTerminalPassword(prompt + " ", password);
+  // Ctrl-C at the prompt stops the run; it is no wrong password.
+  if (interrupted_()) throw ERunStopped();
+  return given;
 }
 
 bool TCliHost::Progress(TProgressStage stage, int64_t done, int64_t total) {
+  if (interrupted_()) return false;
   if (!progressLine_) return true;
   std::string text = ProgressText(stage, done, total);
   if (text == lastProgress_) return true;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,8 +18,9 @@ class TCliHost : public TConversionHost {
   // password: given on the command line; it is offered once, and a wrong one
   // is not asked for again. Without it the terminal is asked when standard
   // input is one. progressLine: err is a terminal that shows the progress.
+  // interrupted: whether the user pressed Ctrl-C; the run then stops.
   TCliHost(std::FILE* out, std::FILE* err, bool replaceLists, std::optional<std::string> password,
-           bool progressLine = false);
+           bool progressLine = false, std::function<bool()> interrupted = nullptr);
 
   void ClearLog() override {}
   void AppendLog(const std::string& line) override;
@@ -28,7 +30,7 @@ class TCliHost : public TConversionHost {
   void ResetInputs() override {}
   bool AskReplaceFile(const std::string& path) override;
   bool AskPassword(const std::string& tableName, std::string& password) override;
-  // The command line has no way to ask for a stop: it always goes on.
+  // False once the user pressed Ctrl-C.
   bool Progress(TProgressStage stage, int64_t done, int64_t total) override;
   void EndProgress() override;
 
@@ -41,6 +43,7 @@ class TCliHost : public TConversionHost {
   std::optional<std::string> password_;
   bool commandLinePasswordGiven_ = false;
   bool progressLine_;
+  std::function<bool()> interrupted_;
   bool progressShown_ = false;
   std::string lastProgress_;
   std::chrono::steady_clock::time_point lastProgressTime_;

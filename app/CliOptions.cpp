@@ -22,7 +22,7 @@ bool ParseLists(std::string_view text, TConversionInputs& inputs, std::string& e
     } else if (name == "kol") {
       inputs.ListKol = true;
     } else if (!name.empty()) {
-      error = "unknown list \"" + std::string(name) + "\" (expected from, forma, kol)";
+      error = "неизвестный список \"" + std::string(name) + "\" (допустимы from, forma, kol)";
       return false;
     }
     if (comma == std::string_view::npos) break;
@@ -41,7 +41,7 @@ std::string OptionNamed(const CLI::ArgumentMismatch& e) {
 }  // namespace
 
 bool ParseCliOptions(int argc, const char* const* argv, TCliOptions& options, std::string& error) {
-  CLI::App app("Kavri 2.x -> 3.x catalogue converter", "delmoconv2xto3x-cli");
+  CLI::App app("delmoconv2xto3x-cli", "delmoconv2xto3x-cli");
   // Our own help text and our own messages for what the parser refuses.
   app.set_help_flag();
   app.allow_extras();
@@ -70,14 +70,14 @@ bool ParseCliOptions(int argc, const char* const* argv, TCliOptions& options, st
   try {
     app.parse(args);
   } catch (const CLI::ArgumentMismatch& e) {
-    error = "option " + OptionNamed(e) + " needs a value";
+    error = "параметру " + OptionNamed(e) + " нужно значение";
     return false;
   } catch (const CLI::ParseError& e) {
-    error = e.what();
+    error = "ошибка в параметрах: " + std::string(e.what());
     return false;
   }
   if (!app.remaining().empty()) {
-    error = "unknown option " + app.remaining().front();
+    error = "неизвестный параметр " + app.remaining().front();
     return false;
   }
   if (passwordOption->count() > 0) options.Password = password;
@@ -94,28 +94,33 @@ std::string AbsoluteFolder(const std::string& folder) {
 }
 
 std::string CliUsageLine() {
-  return "Usage: delmoconv2xto3x-cli --from DIR --images DIR --to DIR [--lists from,forma,kol]\n"
-         "                           [--password PW] [--replace-lists] [--help]\n";
+  return "Использование: delmoconv2xto3x-cli --from КАТАЛОГ --images КАТАЛОГ --to КАТАЛОГ\n"
+         "                              [--lists from,forma,kol] [--password ПАРОЛЬ]\n"
+         "                              [--replace-lists] [--help]\n";
 }
 
 std::string CliUsage() {
   return CliUsageLine() +
          "\n"
-         "Moves the catalogue of a Kavri 2.x installation into the empty catalogue of a\n"
-         "Kavri 3.x installation, writes the pictures as JPEG files and copies the lists.\n"
+         "Переносит каталог программы Kavri 2.x в пустой каталог программы Kavri 3.x,\n"
+         "записывает изображения отдельными файлами JPEG и копирует списки.\n"
          "\n"
-         "  --from DIR        installation folder of Kavri 2.x (holds Table/delmo2table.d)\n"
-         "  --images DIR      folder that receives the picture files\n"
-         "  --to DIR          installation folder of Kavri 3.x (holds Table/delmo3table.d)\n"
-         "  --lists LIST      lists to copy from spiski/: any of from, forma, kol, comma separated\n"
-         "  --password PW     password of a protected table; without it the password is\n"
-         "                    asked for on the terminal when standard input is one\n"
-         "  --replace-lists   replace list files that already exist in the new installation\n"
-         "  --help            show this text\n"
+         "  --from КАТАЛОГ     каталог программы Kavri 2.x (с файлом Table/delmo2table.d)\n"
+         "  --images КАТАЛОГ   каталог для сохранения изображений\n"
+         "  --to КАТАЛОГ       каталог программы Kavri 3.x (с файлом Table/delmo3table.d)\n"
+         "  --lists СПИСКИ     списки из spiski/ через запятую: from (источник поступления),\n"
+         "                     forma (форма поступления), kol (коллекция)\n"
+         "  --password ПАРОЛЬ  пароль защищённой таблицы; без него пароль спрашивается\n"
+         "                     в терминале, если стандартный ввод - терминал\n"
+         "  --replace-lists    заменять файлы списков, которые уже есть в Kavri 3.x\n"
+         "  --help             показать эту справку\n"
          "\n"
-         "The log goes to standard output, messages and errors to standard error.\n"
-         "Exit status: 0 when the work is done, 1 when the inputs are refused,\n"
-         "2 when the conversion stops on an error.\n";
+         "Журнал выводится в стандартный вывод, сообщения и ошибки - в стандартный\n"
+         "поток ошибок. Ctrl-C останавливает конвертацию: таблица delmo3table.d\n"
+         "остаётся прежней, журнал называет уже записанные файлы изображений.\n"
+         "\n"
+         "Код завершения: 0 - работа завершена, 1 - параметры или каталоги не приняты,\n"
+         "2 - конвертация остановлена ошибкой, 130 - конвертация остановлена по Ctrl-C.\n";
 }
 
 }  // namespace kavri

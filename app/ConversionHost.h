@@ -24,15 +24,24 @@ enum class TMessageKind {
   mkError,        // caption "Ошибка", error icon
   mkInformation,  // caption "Сообщение", information icon
   mkPlain,        // the engine's own messages: the application's title, no icon
+  // A wrong password between two attempts, naming the table; shown as mkPlain.
+  mkPasswordInvalid,
 };
 
 // The long steps of a run, in the order they come.
 enum class TProgressStage {
-  psReadOld,  // reading the old table file (done is a percentage)
-  psReadNew,  // reading the new table file (done is a percentage)
-  psCopy,     // copying records (done of total records)
-  psWrite,    // writing the new table file (done is a percentage)
+  psReadOld,     // reading the old table file (bytes done of the file's size)
+  psParseOld,    // reading the old table's records (done of total records)
+  psReadNew,     // reading the new table file (bytes)
+  psParseNew,    // reading the new table's records
+  psCheck,       // looking at the old records before anything is written
+  psCopy,        // copying records (done of total records)
+  psWrite,       // writing the new table file (done is a percentage)
 };
+
+// Thrown by a host from any of its calls to stop the run at once, as the
+// user asked (Ctrl-C at a prompt); the run ends as a stopped run.
+struct ERunStopped {};
 
 // Controls that the run moves the focus to.
 enum class TFocusTarget { ftFrom, ftImg, ftTo, ftCancel };
@@ -52,11 +61,13 @@ class TConversionHost {
   virtual void ResetInputs() = 0;
   // Whether an existing file may be replaced by a copy of the same name.
   virtual bool AskReplaceFile(const std::string& path) = 0;
-  // The password of a protected table; false when the user gives none.
-  virtual bool AskPassword(const std::string& tableName, std::string& password) = 0;
+  // The password of a protected table; prompt names the table. False when
+  // the user gives none.
+  virtual bool AskPassword(const std::string& prompt, std::string& password) = 0;
   // Progress of a long step: done of total. Returns false when the user has
-  // asked to stop the run; the run stops where it can (between records), and
-  // a host may ignore a stop asked for while the new table is being written.
+  // asked to stop the run; the run stops at once while a table is read, and
+  // between records while they are copied. A stop asked for while the new
+  // table is being written takes effect once it is written.
   virtual bool Progress(TProgressStage stage, int64_t done, int64_t total) = 0;
   // The run's long work is over (finished, refused, stopped or failed).
   virtual void EndProgress() = 0;

@@ -1,15 +1,20 @@
 #include "ConversionRun.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "AppTexts.h"
 #include "ConversionTable.h"
 #include "FieldRules.h"
 #include "ImageExport.h"
 #include "ListCopy.h"
+#include "ProgressText.h"
+#include "components/KerbaConst.h"
 #include "platform/Cp1251.h"
 #include "platform/Files.h"
+#include "platform/MessageTable.h"
 #include "platform/UiHooks.h"
 
 namespace kavri {
@@ -19,14 +24,20 @@ constexpr char kFromTableName[] = "delmo2table.d";
 constexpr char kToTableName[] = "delmo3table.d";
 // What follows RegN in a picture's file name: "-1.jpg" or "-2.jpg".
 constexpr size_t kImageSuffixLength = 6;
-
-// The user asked to stop; thrown where the run can stop and caught by Execute.
-struct TRunStopped {};
+// The names of the run's components, which the engine puts before its
+// messages: the user knows the tables by their files.
+constexpr const char* kComponentNames[] = {"TableFrom: ", "TableTo: ", "DatabaseFrom: ", "DatabaseTo: "};
 
 // The table file of an installation, under whatever letter case the folder
 // "Table" and the file have on disk (Kavri folders come from Windows).
 std::string TableFile(const std::string& installation, const char* fileName) {
   return kerba::ResolvePath(kerba::PathJoin(kerba::PathJoin(installation, "Table"), fileName));
+}
+
+int64_t FileSize(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : static_cast<int64_t>(size);
 }
 
 // The first character of a UTF-8 text that code page 1251 lacks (or the first
@@ -46,20 +57,36 @@ std::optional<std::string> FirstCharacterOutsideCp1251(const std::string& text) 
   return std::nullopt;
 }
 
+// The engine's message without the component name it begins with.
+std::string Reason(std::string message) {
+  for (const char* name : kComponentNames) {
+    if (message.rfind(name, 0) == 0) return message.substr(std::char_traits<char>::length(name));
+  }
+  return message;
+}
+
 // While the run is under way the engine asks and tells through the run's host:
-// the password of a protected table and the message between attempts.
+// the password of a protected table and the message between attempts, both
+// naming the table being read.
 class TScopedEngineHooks {
  public:
-  explicit TScopedEngineHooks(TConversionHost& host) : saved_(kerba::UiHooks()) {
+  TScopedEngineHooks(TConversionHost& host, std::function<std::pair<const char*, const char*>()> table)
+      : saved_(kerba::UiHooks()) {
     kerba::TUiHooks& hooks = kerba::UiHooks();
-    hooks.AskPassword = [&host](const std::string& tableName, std::string& password) {
+    hooks.AskPassword = [&host, table](const std::string&, std::string& password) {
+      const auto [file, program] = table();
       std::string text = kerba::Cp1251ToUtf8(password);
-      if (!host.AskPassword(kerba::Cp1251ToUtf8(tableName), text)) return false;
+      if (!host.AskPassword(texts::Fill(texts::kPasswordPrompt, {file, program}), text)) return false;
       password = kerba::Utf8ToCp1251(text);
       return true;
     };
-    hooks.ShowMessage = [&host](const std::string& text) {
-      host.ShowMessage(TMessageKind::mkPlain, kerba::Cp1251ToUtf8(text));
+    hooks.ShowMessage = [&host, table](const std::string& text) {
+      if (text == kerba::LoadMessage(kerba::SPasswordInvalidTryAgain)) {
+        const auto [file, program] = table();
+        host.ShowMessage(TMessageKind::mkPasswordInvalid, texts::Fill(texts::kWrongPassword, {file, program}));
+      } else {
+        host.ShowMessage(TMessageKind::mkPlain, kerba::Cp1251ToUtf8(text));
+      }
     };
   }
   ~TScopedEngineHooks() { kerba::UiHooks() = saved_; }
@@ -74,10 +101,11 @@ class TScopedEngineHooks {
 // run for as long as it lasts; they outlive it.
 class TScopedProgressHandlers {
  public:
-  TScopedProgressHandlers(TConversionTable& from, TConversionTable& to, std::function<void(int)> handler)
+  using THandler = std::function<void(TTableStep, int64_t, int64_t)>;
+  TScopedProgressHandlers(TConversionTable& from, THandler fromHandler, TConversionTable& to, THandler toHandler)
       : from_(from), to_(to) {
-    from_.SetProgressHandler(handler);
-    to_.SetProgressHandler(std::move(handler));
+    from_.SetProgressHandler(std::move(fromHandler));
+    to_.SetProgressHandler(std::move(toHandler));
   }
   ~TScopedProgressHandlers() {
     from_.SetProgressHandler(nullptr);
@@ -98,30 +126,56 @@ TConversionRun::TConversionRun(TConversionHost& host, TConversionTable& tableFro
 
 TRunResult TConversionRun::Execute(const TConversionInputs& inputs) {
   inputs_ = inputs;
+  phase_ = TPhase::phChecks;
   stopAsked_ = false;
-  imagesWritten_ = 0;
+  tableWritten_ = false;
+  recordsCopied_ = 0;
+  imagesWritten_.clear();
   host_.ClearLog();
   if (!CheckInputs()) return TRunResult::rrRefused;
   host_.Block(false);
 
-  TScopedEngineHooks hooks(host_);
-  TScopedProgressHandlers progress(from_, to_, [this](int percent) { Progress(stage_, percent, 100); });
+  TScopedEngineHooks hooks(host_, [this] {
+    return phase_ == TPhase::phOpenNew ? std::pair(kToTableName, texts::kProgramTo)
+                                       : std::pair(kFromTableName, texts::kProgramFrom);
+  });
+  TScopedProgressHandlers progress(
+      from_, [this](TTableStep step, int64_t done, int64_t total) { TableProgress(TPhase::phOpenOld, step, done, total); },
+      to_, [this](TTableStep step, int64_t done, int64_t total) { TableProgress(TPhase::phOpenNew, step, done, total); });
+  std::string failure;
   try {
     return Convert();
-  } catch (const TRunStopped&) {
+  } catch (const ERunStopped&) {
     CloseTables();
     host_.EndProgress();
-    LogStopped();
+    host_.AppendLog(texts::kRunStopped);
+    LogWhatWasLeft();
     host_.Block(true);
     return TRunResult::rrStopped;
-  } catch (...) {
-    // Closing drops what was appended in memory: a new run reads the files
-    // as they are on disk, and the new table's file was not written.
-    CloseTables();
-    host_.EndProgress();
-    host_.Block(true);
-    throw;
+  } catch (const kerba::EAbort&) {
+    // The silent abort tells nobody; the run ends as it does for any error.
+    failure = kerba::Cp1251ToUtf8(std::string(kerba::LoadMessage(kerba::SOperationAborted)));
+  } catch (const kerba::Exception& e) {
+    failure = Reason(kerba::Cp1251ToUtf8(e.Message));
+  } catch (const std::exception& e) {
+    failure = e.what();
   }
+  // Closing drops what was appended in memory: a new run reads the files as
+  // they are on disk.
+  const std::optional<std::string> regN = phase_ == TPhase::phCopy ? CurrentRegN() : std::nullopt;
+  const std::string text = ErrorText(failure, regN);
+  CloseTables();
+  host_.EndProgress();
+  if (phase_ == TPhase::phCopy) {
+    // The record first, then why: the log keeps both after the box is closed.
+    const std::string number = std::to_string(recordsCopied_ + 1);
+    host_.AppendLog(regN ? texts::Fill(texts::kRecordFailed, {number, *regN})
+                         : texts::Fill(texts::kRecordFailedNoRegN, {number}));
+  }
+  host_.AppendLog(texts::Fill(texts::kErrorLine, {phase_ == TPhase::phCopy ? failure : text}));
+  LogWhatWasLeft();
+  host_.Block(true);
+  throw EConversionError(kerba::Utf8ToCp1251(text));
 }
 
 bool TConversionRun::CheckInputs() {
@@ -155,15 +209,26 @@ TRunResult TConversionRun::Convert() {
     CleanUp();
     return TRunResult::rrRefused;
   }
-  if (!CheckImageFolderFits()) {
-    CleanUp();
-    host_.MoveFocus(TFocusTarget::ftImg);
-    return TRunResult::rrRefused;
+  if (!from_.IsEmpty()) {
+    std::optional<TFocusTarget> refused;
+    const TNeeds needs = LookAtOldRecords();
+    if (!CheckImageFolderFits(needs)) refused = TFocusTarget::ftImg;
+    if (!refused && !CheckTargets(needs)) refused = focusAfterRefusal_;
+    if (refused) {
+      CleanUp();
+      host_.MoveFocus(*refused);
+      return TRunResult::rrRefused;
+    }
+    CopyRecords();
   }
-  if (!from_.IsEmpty()) CopyRecords();
   host_.EndProgress();
-  CopyLists(inputs_, host_);
+  StopIfAsked();  // asked while the new table was written
+
+  phase_ = TPhase::phLists;
+  const int lists = CopyLists(inputs_, host_);
   CleanUp();
+  host_.AppendLog(texts::Fill(texts::kRunSummary, {std::to_string(recordsCopied_), std::to_string(imagesWritten_.size()),
+                                                   inputs_.PathImg, std::to_string(lists)}));
 
   host_.ResetInputs();
   host_.ShowMessage(TMessageKind::mkInformation, texts::kWorkDone);
@@ -174,21 +239,44 @@ TRunResult TConversionRun::Convert() {
 void TConversionRun::OpenTables() {
   from_.SetLocation(kerba::ExtractFilePath(fromTablePath_), kerba::ExtractFileName(fromTablePath_));
   to_.SetLocation(kerba::ExtractFilePath(toTablePath_), kerba::ExtractFileName(toTablePath_));
-  stage_ = TProgressStage::psReadOld;
-  Progress(stage_, 0, 100);
+  phase_ = TPhase::phOpenOld;
+  Progress(TProgressStage::psReadOld, 0, FileSize(fromTablePath_));
   from_.Open();
-  Progress(stage_, 100, 100);
-  if (stopAsked_) throw TRunStopped();
-  stage_ = TProgressStage::psReadNew;
-  Progress(stage_, 0, 100);
+  StopIfAsked();
+  phase_ = TPhase::phOpenNew;
+  Progress(TProgressStage::psReadNew, 0, FileSize(toTablePath_));
   to_.Open();
-  Progress(stage_, 100, 100);
-  if (stopAsked_) throw TRunStopped();
+  StopIfAsked();
+}
+
+// One walk over the old records before anything is written: the longest RegN
+// (for the picture paths the new records must hold) and the pictures' count
+// and bytes (for the room they need).
+TConversionRun::TNeeds TConversionRun::LookAtOldRecords() {
+  phase_ = TPhase::phChecks;
+  TNeeds needs;
+  const int64_t total = from_.RecordCount();
+  int64_t done = 0;
+  Progress(TProgressStage::psCheck, done, total);
+  for (from_.First(); !from_.Eof(); from_.Next()) {
+    const std::unique_ptr<TFieldValue> regN = from_.GetValue("RegN");
+    if (!regN->IsNull()) needs.LongestRegN = std::max(needs.LongestRegN, regN->AsText().size());
+    for (const char* field : {"Img1", "Img2"}) {
+      const std::optional<int64_t> size = from_.BlobSize(field);
+      if (size && *size > 0) {
+        ++needs.Pictures;
+        needs.PictureBytes += static_cast<uint64_t>(*size);
+      }
+    }
+    Progress(TProgressStage::psCheck, ++done, total);
+    StopIfAsked();
+  }
+  return needs;
 }
 
 // The longest picture path the run will store must fit the new table's
 // fields Img1 and Img2 whole; a cut path names no file.
-bool TConversionRun::CheckImageFolderFits() {
+bool TConversionRun::CheckImageFolderFits(const TNeeds& needs) {
   std::optional<size_t> room;
   std::string field;
   for (const char* name : {"Img1", "Img2"}) {
@@ -198,33 +286,68 @@ bool TConversionRun::CheckImageFolderFits() {
       field = name;
     }
   }
-  if (!room || from_.IsEmpty()) return true;
-  size_t longestRegN = 0;
-  for (from_.First(); !from_.Eof(); from_.Next()) {
-    const std::unique_ptr<TFieldValue> regN = from_.GetValue("RegN");
-    if (!regN->IsNull()) longestRegN = std::max(longestRegN, regN->AsText().size());
-  }
-  const size_t longest = kerba::Utf8ToCp1251(inputs_.PathImg).size() + 1 + longestRegN + kImageSuffixLength;
+  if (!room) return true;
+  const size_t longest = kerba::Utf8ToCp1251(inputs_.PathImg).size() + 1 + needs.LongestRegN + kImageSuffixLength;
   if (longest <= *room) return true;
+  return Refuse(texts::Fill(texts::kImgFolderTooLong, {std::to_string(longest), field, std::to_string(*room)}),
+                TFocusTarget::ftImg);
+}
+
+// Files can be made where the pictures and the new table go, and their
+// volumes have room for them: found out now rather than after thousands of
+// pictures. The image folder is looked at only when there are pictures.
+bool TConversionRun::CheckTargets(const TNeeds& needs) {
+  std::string tableFolder = kerba::ExtractFilePath(toTablePath_);
+  if (tableFolder.size() > 1) tableFolder.pop_back();
+  if (needs.Pictures > 0) {
+    if (const std::optional<std::string> reason = ProbeFolder(inputs_.PathImg))
+      return Refuse(texts::Fill(texts::kImgFolderNotWritable, {inputs_.PathImg, *reason}), TFocusTarget::ftImg);
+  }
+  if (const std::optional<std::string> reason = ProbeFolder(tableFolder))
+    return Refuse(texts::Fill(texts::kTableFolderNotWritable, {tableFolder, *reason}), TFocusTarget::ftTo);
+
+  // The new table holds the old one's records without their pictures, with
+  // two picture paths each; it is written beside the file it replaces.
+  const uint64_t oldBytes = static_cast<uint64_t>(FileSize(fromTablePath_));
+  const uint64_t pathBytes = kerba::Utf8ToCp1251(inputs_.PathImg).size() + 1 + needs.LongestRegN + kImageSuffixLength;
+  const uint64_t tableBytes = (oldBytes > needs.PictureBytes ? oldBytes - needs.PictureBytes : 0) +
+                              static_cast<uint64_t>(from_.RecordCount()) * 2 * pathBytes;
+  const std::optional<TVolumeSpace> images =
+      needs.Pictures > 0 ? VolumeSpaceOf(inputs_.PathImg) : std::optional<TVolumeSpace>();
+  const std::optional<TVolumeSpace> table = VolumeSpaceOf(tableFolder);
+  // Two folders whose volumes answer alike share one.
+  if (images && table && *images == *table) {
+    if (images->Available < needs.PictureBytes + tableBytes)
+      return Refuse(texts::Fill(texts::kNoSpaceForBoth, {SizeText(needs.PictureBytes + tableBytes),
+                                                         SizeText(images->Available), inputs_.PathImg, tableFolder}),
+                    TFocusTarget::ftImg);
+    return true;
+  }
+  if (images && images->Available < needs.PictureBytes)
+    return Refuse(texts::Fill(texts::kNoSpaceForImages,
+                              {SizeText(needs.PictureBytes), SizeText(images->Available), inputs_.PathImg}),
+                  TFocusTarget::ftImg);
+  if (table && table->Available < tableBytes)
+    return Refuse(texts::Fill(texts::kNoSpaceForTable, {SizeText(tableBytes), SizeText(table->Available), tableFolder}),
+                  TFocusTarget::ftTo);
+  return true;
+}
+
+bool TConversionRun::Refuse(const std::string& message, TFocusTarget focus) {
   host_.EndProgress();
-  host_.ShowMessage(TMessageKind::mkError, texts::Fill(texts::kImgFolderTooLong, {std::to_string(longest), field,
-                                                                                  std::to_string(*room)}));
+  host_.ShowMessage(TMessageKind::mkError, message);
+  focusAfterRefusal_ = focus;
   return false;
 }
 
 void TConversionRun::CopyRecords() {
+  phase_ = TPhase::phCopy;
   const int64_t total = from_.RecordCount();
-  int64_t done = 0;
-  Progress(TProgressStage::psCopy, done, total);
+  Progress(TProgressStage::psCopy, recordsCopied_, total);
   for (from_.First(); !from_.Eof(); from_.Next()) {
-    try {
-      CopyRecord();
-    } catch (...) {
-      LogFailedRecord(done + 1);
-      throw;
-    }
-    Progress(TProgressStage::psCopy, ++done, total);
-    if (stopAsked_) throw TRunStopped();
+    CopyRecord();
+    Progress(TProgressStage::psCopy, ++recordsCopied_, total);
+    StopIfAsked();
   }
   SaveNewTable();
 }
@@ -237,10 +360,11 @@ void TConversionRun::CopyRecord() {
 }
 
 void TConversionRun::SaveNewTable() {
-  // From here on the run no longer stops: the new table is written whole.
-  stage_ = TProgressStage::psWrite;
-  Progress(stage_, 0, 100);
+  // From here on the run no longer stops until the new table is written whole.
+  phase_ = TPhase::phSave;
+  Progress(TProgressStage::psWrite, 0, 100);
   to_.SaveToFile(toTablePath_);
+  tableWritten_ = true;
   // The file just written is the table's own file: with the changes accepted
   // first, SaveChanges finds nothing unsaved and the table is written once.
   to_.CommitChanges();
@@ -267,32 +391,72 @@ void TConversionRun::ExportImage(int n) {
   }
   const std::string regN = from_.GetValue("RegN")->AsText();
   const TImageFileName name = ImageFileName(inputs_.PathImg, regN, n);
-  if (data && kavri::ExportImage(name, data->data(), data->size())) ++imagesWritten_;
+  // Files are counted once: a later record of the same RegN replaces one.
+  if (data && kavri::ExportImage(name, data->data(), data->size())) imagesWritten_.insert(name.FilePath);
   // The path is stored also when no file was written (data that is not JPEG).
   to_.SetText(field, name.StoredPath);
+}
+
+void TConversionRun::TableProgress(TPhase table, TTableStep step, int64_t done, int64_t total) {
+  const bool old = table == TPhase::phOpenOld;
+  switch (step) {
+    case TTableStep::tsReadFile:
+      Progress(old ? TProgressStage::psReadOld : TProgressStage::psReadNew, done, total);
+      break;
+    case TTableStep::tsReadRecords:
+      Progress(old ? TProgressStage::psParseOld : TProgressStage::psParseNew, done, total);
+      break;
+    case TTableStep::tsWrite:
+      Progress(TProgressStage::psWrite, done, total);
+      return;  // a write is not stopped halfway
+  }
+  // A read stops at once: nothing is written yet.
+  StopIfAsked();
 }
 
 void TConversionRun::Progress(TProgressStage stage, int64_t done, int64_t total) {
   if (!host_.Progress(stage, done, total)) stopAsked_ = true;
 }
 
-void TConversionRun::LogFailedRecord(int64_t number) {
-  std::optional<std::string> regN;
+void TConversionRun::StopIfAsked() {
+  if (stopAsked_) throw ERunStopped();
+}
+
+std::string TConversionRun::ErrorText(const std::string& reason, const std::optional<std::string>& regN) const {
+  switch (phase_) {
+    case TPhase::phOpenOld:
+      return texts::Fill(texts::kOpenFailed, {kFromTableName, texts::kProgramFrom, fromTablePath_, reason});
+    case TPhase::phOpenNew:
+      return texts::Fill(texts::kOpenFailed, {kToTableName, texts::kProgramTo, toTablePath_, reason});
+    case TPhase::phCopy: {
+      const std::string number = std::to_string(recordsCopied_ + 1);
+      return regN ? texts::Fill(texts::kRecordError, {number, *regN, reason})
+                  : texts::Fill(texts::kRecordErrorNoRegN, {number, reason});
+    }
+    case TPhase::phSave:
+      return texts::Fill(texts::kSaveFailed, {toTablePath_, reason});
+    case TPhase::phChecks:
+    case TPhase::phLists:
+      break;
+  }
+  return reason;
+}
+
+// The RegN of the old record the run is at, UTF-8; none when it is Null or
+// cannot be read.
+std::optional<std::string> TConversionRun::CurrentRegN() {
   try {
     const std::unique_ptr<TFieldValue> value = from_.GetValue("RegN");
-    if (!value->IsNull()) regN = kerba::Cp1251ToUtf8(value->AsText());
+    if (!value->IsNull()) return kerba::Cp1251ToUtf8(value->AsText());
   } catch (...) {
     // The record is named by its number alone.
   }
-  const std::string count = std::to_string(number);
-  host_.AppendLog(regN ? texts::Fill(texts::kRecordFailed, {count, *regN})
-                       : texts::Fill(texts::kRecordFailedNoRegN, {count}));
+  return std::nullopt;
 }
 
-void TConversionRun::LogStopped() {
-  host_.AppendLog(texts::kRunStopped);
-  host_.AppendLog(texts::Fill(texts::kStoppedImages, {std::to_string(imagesWritten_), inputs_.PathImg}));
-  host_.AppendLog(texts::kStoppedTableUntouched);
+void TConversionRun::LogWhatWasLeft() {
+  host_.AppendLog(texts::Fill(texts::kStoppedImages, {std::to_string(imagesWritten_.size()), inputs_.PathImg}));
+  host_.AppendLog(tableWritten_ ? texts::kTableWritten : texts::kStoppedTableUntouched);
 }
 
 void TConversionRun::CloseTables() {

@@ -15,6 +15,9 @@
 
 namespace kavri {
 
+// What a table reports progress of.
+enum class TTableStep { tsReadFile, tsReadRecords, tsWrite };
+
 // A field's value as the dataset framework gives it: Null when the field has no
 // value; a BLOB field's value is its content as text, never Null.
 class TFieldValue {
@@ -62,13 +65,19 @@ class TConversionTable {
   // value is never Null and is the empty text exactly when it has no bytes, so
   // the bytes answer what its value would, without making text of them.
   virtual std::optional<std::vector<uint8_t>> ReadBlob(const std::string& field) = 0;
+  // The number of bytes a BLOB field of the current record holds; nullopt
+  // when the field is of another kind.
+  virtual std::optional<int64_t> BlobSize(const std::string& field) = 0;
 
   // The most bytes a text field of an open table holds; nullopt when the
   // field holds text of any length (a memo) or is not a text field.
   virtual std::optional<size_t> TextFieldSize(const std::string& field) = 0;
-  // Called with a whole percentage while the table's file is read or written;
-  // it must not use the table. Set before the table is opened.
-  virtual void SetProgressHandler(std::function<void(int percent)> handler) = 0;
+  // Called while the table's file is read (bytes of the file's size), while
+  // its records are parsed (records of all records) and while it is written (a
+  // whole percentage of 100). It must not use the table; it may raise while
+  // the table is read, and the open then fails with its error and leaves the
+  // table closed.
+  virtual void SetProgressHandler(std::function<void(TTableStep step, int64_t done, int64_t total)> handler) = 0;
 
   // Writes the whole table to the file.
   virtual void SaveToFile(const std::string& path) = 0;

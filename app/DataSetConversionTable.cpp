@@ -32,6 +32,12 @@ std::optional<std::vector<uint8_t>> TDataSetConversionTable::ReadBlob(const std:
   return data;
 }
 
+std::optional<int64_t> TDataSetConversionTable::BlobSize(const std::string& field) {
+  auto* blob = dynamic_cast<kerba::TBlobField*>(dataSet_.FieldByName(field));
+  if (blob == nullptr) return std::nullopt;
+  return blob->BlobSize();
+}
+
 std::optional<size_t> TDataSetConversionTable::TextFieldSize(const std::string& field) {
   const auto* text = dynamic_cast<const kerba::TStringField*>(dataSet_.FieldByName(field));
   if (text == nullptr) return std::nullopt;

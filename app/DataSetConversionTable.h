@@ -38,6 +38,7 @@ class TDataSetConversionTable : public TConversionTable {
   void SetValue(const std::string& field, const TFieldValue& value) override;
   void SetText(const std::string& field, const std::string& text) override;
   std::optional<std::vector<uint8_t>> ReadBlob(const std::string& field) override;
+  std::optional<int64_t> BlobSize(const std::string& field) override;
   std::optional<size_t> TextFieldSize(const std::string& field) override;
 
  private:

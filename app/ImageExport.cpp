@@ -1,20 +1,17 @@
 #include "ImageExport.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "JpegHeader.h"
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/MessageTable.h"
+#include "platform/PlatformMessages.h"
 
 namespace kavri {
 namespace {
 
-constexpr char kInvalidName[] = "The file name is not valid";
-
 [[noreturn]] void CannotCreate(const std::string& filePath, const std::string& reason) {
-  throw EFCreateError("Cannot create file \"" + kerba::Utf8ToCp1251(filePath) + "\". " + reason);
+  throw EFCreateError(kerba::FormatMessageText(kerba::SCannotCreateFile, {kerba::Utf8ToCp1251(filePath), reason}));
 }
 
 // A registration number is used as a file name as it stands; one that could
@@ -49,7 +46,7 @@ TImageFileName ImageFileName(const std::string& pathImg, const std::string& regN
 
 bool ExportImage(const TImageFileName& name, const unsigned char* data, size_t size) {
   if (!JpegHeaderReadable(data, size)) return false;
-  if (!name.Valid) CannotCreate(name.FilePath, kInvalidName);
+  if (!name.Valid) CannotCreate(name.FilePath, std::string(kerba::LoadMessage(SInvalidFileName)));
   WriteAll(name.FilePath, data, size);
   return true;
 }

@@ -13,11 +13,16 @@
 namespace kavri {
 
 // A file that cannot be created or written; the message is "Cannot create file
-// "%s". %s" (code page 1251, as every engine message).
+// "%s". %s" (code page 1251, as every engine message, and replaced by the
+// engine's message table as the platform's file errors are).
 class EFCreateError : public kerba::Exception {
  public:
   using kerba::Exception::Exception;
 };
+
+// The reason for a RegN that names no file of the image folder; the engine's
+// message table may replace it.
+inline constexpr char SInvalidFileName[] = "The file name is not valid";
 
 struct TImageFileName {
   std::string FilePath;    // UTF-8, the file on disk

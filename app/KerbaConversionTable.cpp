@@ -17,10 +17,26 @@ class TKerbaConversionTable : public TDataSetConversionTable {
     table_.SetName(tableName);
     table_.SetDatabase(&database_);
     // The table takes its progress event when it first makes its store, so
-    // the event is set now and forwards to whatever handler the run sets later.
+    // the event is set now and forwards to whatever handler the run sets
+    // later. It fires while the table is read too, which the load's own
+    // progress tells in more detail.
     table_.OnCallback = [this](kerba::TKerbaDataset&, int percent) {
-      if (progress_) progress_(percent);
+      if (progress_ && !opening_) progress_(TTableStep::tsWrite, percent, 100);
     };
+    table_.OnLoadProgress = [this](kerba::TKerbaDataset&, const kerba::TLoadProgress& load) {
+      if (!progress_) return;
+      progress_(load.Phase == kerba::lpReadFile ? TTableStep::tsReadFile : TTableStep::tsReadRecords, load.Done,
+                load.Total);
+    };
+  }
+
+  void Open() override {
+    opening_ = true;
+    struct TOpened {
+      bool& opening;
+      ~TOpened() { opening = false; }
+    } opened{opening_};
+    TDataSetConversionTable::Open();
   }
 
   void SetLocation(const std::string& folder, const std::string& fileName) override {
@@ -30,10 +46,13 @@ class TKerbaConversionTable : public TDataSetConversionTable {
   void SaveToFile(const std::string& path) override { table_.SaveToFile(path); }
   void SaveChanges() override { table_.SaveChanges(); }
   void CommitChanges() override { table_.CommitChanges(); }
-  void SetProgressHandler(std::function<void(int percent)> handler) override { progress_ = std::move(handler); }
+  void SetProgressHandler(std::function<void(TTableStep, int64_t, int64_t)> handler) override {
+    progress_ = std::move(handler);
+  }
 
  private:
-  std::function<void(int percent)> progress_;
+  std::function<void(TTableStep step, int64_t done, int64_t total)> progress_;
+  bool opening_ = false;
   kerba::TKerbaDatabase database_;
   kerba::TKerbaTable table_;
 };

@@ -1,9 +1,14 @@
 #include "ListCopy.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "AppTexts.h"
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/FsPath.h"
+#include "platform/MessageTable.h"
 
 namespace kavri {
 namespace {
@@ -24,8 +29,13 @@ constexpr TListFile kLists[] = {
 std::string MakeListFolder(const std::string& pathTo) {
   const std::string folder = kerba::ResolvePath(kerba::PathJoin(pathTo, "spiski"));
   if (kerba::DirectoryExists(folder)) return folder;
-  std::string reason;
-  if (!kerba::CreateFolder(folder, reason)) throw kerba::EInOutError(reason + ": \"" + kerba::Utf8ToCp1251(folder) + "\"");
+  std::error_code error;
+  if (!std::filesystem::create_directory(kerba::FsPath(folder), error) && !kerba::DirectoryExists(folder)) {
+    if (!error) error = std::make_error_code(std::errc::not_a_directory);
+    const std::string reason(kerba::LoadMessage(kerba::Utf8ToCp1251(error.message())));
+    throw kerba::EInOutError(
+        kerba::Utf8ToCp1251(texts::Fill(texts::kListFolderFailed, {folder, kerba::Cp1251ToUtf8(reason)})));
+  }
   return folder;
 }
 
@@ -48,8 +58,9 @@ TCopyOutcome CopyList(const std::string& source, const std::string& folder, TCon
 
 }  // namespace
 
-void CopyLists(const TConversionInputs& inputs, TConversionHost& host) {
+int CopyLists(const TConversionInputs& inputs, TConversionHost& host) {
   const std::string folder = MakeListFolder(inputs.PathTo);
+  int copied = 0;
   for (const TListFile& list : kLists) {
     if (!(inputs.*list.Ticked)) continue;
     const std::string source = kerba::ResolvePath(kerba::PathJoin(kerba::PathJoin(inputs.PathFrom, "spiski"), list.FileName));
@@ -61,6 +72,7 @@ void CopyLists(const TConversionInputs& inputs, TConversionHost& host) {
       switch (CopyList(source, folder, host, reason)) {
         case TCopyOutcome::coCopied:
           line = std::string("Список \"") + list.Title + "\" скопирован.";
+          ++copied;
           break;
         case TCopyOutcome::coKept:
           line = texts::Fill(texts::kListKept, {list.Title, list.FileName});
@@ -74,6 +86,7 @@ void CopyLists(const TConversionInputs& inputs, TConversionHost& host) {
     host.AppendLog("");
     host.AppendLog(line);
   }
+  return copied;
 }
 
 }  // namespace kavri

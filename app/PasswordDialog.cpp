@@ -1,15 +1,19 @@
 #include "PasswordDialog.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "AppTexts.h"
 #include "MessageBoxes.h"
+#include "components/KerbaConst.h"
 #include "platform/Cp1251.h"
+#include "platform/MessageTable.h"
 #include "platform/UiHooks.h"
 
 namespace kavri {
@@ -19,29 +23,37 @@ TPasswordDialog::TPasswordDialog(const QString& caption, const QString& prompt, 
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setWindowTitle(caption);
-  setFixedSize(205, 116);
   setModal(true);
 
   Label = new QLabel(prompt, this);
-  Label->setGeometry(18, 7, 170, 28);
   Label->setWordWrap(true);
   Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label->setTextFormat(Qt::PlainText);
+  // Two lines of prompt fit the dialog as it is; a longer prompt (one that
+  // names its table) moves the rest down.
+  const int labelHeight = std::max(28, Label->heightForWidth(170));
+  const int extra = labelHeight - 28;
+  Label->setGeometry(18, 7, 170, labelHeight);
+  setFixedSize(205, 116 + extra);
 
   Edit = new QLineEdit(password, this);
-  Edit->move(18, 45);
+  Edit->move(18, 45 + extra);
   Edit->resize(170, Edit->sizeHint().height());
   Edit->setMaxLength(255);
   Edit->setEchoMode(QLineEdit::Password);
   Edit->setStyleSheet("lineedit-password-character: 42");  // "*"
   Edit->selectAll();
 
-  OKButton = new QPushButton(tr("OK"), this);
-  OKButton->setGeometry(18, 77, 75, 25);
+  // The platform's own texts of the two buttons, in the application's
+  // language, as a standard button box gives them.
+  const QDialogButtonBox standard(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  OKButton = new QPushButton(standard.button(QDialogButtonBox::Ok)->text(), this);
+  OKButton->setGeometry(18, 77 + extra, 75, 25);
   OKButton->setDefault(true);
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
-  CancelButton = new QPushButton(tr("Cancel"), this);
-  CancelButton->setGeometry(113, 77, 75, 25);
+  CancelButton = new QPushButton(standard.button(QDialogButtonBox::Cancel)->text(), this);
+  CancelButton->setGeometry(113, 77 + extra, 75, 25);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
   setTabOrder(Edit, OKButton);
@@ -65,7 +77,9 @@ void InstallQtUiHooks() {
   kerba::TUiHooks& hooks = kerba::UiHooks();
   hooks.AskPassword = [](const std::string&, std::string& password) {
     QString text = QString::fromStdString(kerba::Cp1251ToUtf8(password));
-    if (!PasswordDialog(texts::kPasswordCaption, texts::kPasswordPrompt, text)) return false;
+    const QString caption = QString::fromStdString(kerba::Cp1251ToUtf8(std::string(kerba::LoadMessage(kerba::SPasswordCaption))));
+    const QString prompt = QString::fromStdString(kerba::Cp1251ToUtf8(std::string(kerba::LoadMessage(kerba::SPasswordPrompt))));
+    if (!PasswordDialog(caption, prompt, text)) return false;
     password = kerba::Utf8ToCp1251(text.toStdString());
     return true;
   };

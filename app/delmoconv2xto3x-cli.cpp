@@ -1,13 +1,16 @@
 // The converter without a window: the same conversion run, driven by options.
-//   0  the work is done ("Работа завершена.")
-//   1  the inputs were refused (the reason on standard error)
-//   2  the run stopped on an error (the error on standard error)
+//   0    the work is done ("Работа завершена.")
+//   1    the inputs were refused (the reason on standard error)
+//   2    the run stopped on an error (the error on standard error)
+//   130  the user stopped the run with Ctrl-C (the log says what was left)
 #include <cstdio>
 #include <exception>
 
 #include "CliHost.h"
+#include "CliInterrupt.h"
 #include "CliOptions.h"
 #include "ConversionRun.h"
+#include "EngineTextsRu.h"
 #include "KerbaConversionTable.h"
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
@@ -15,8 +18,11 @@
 
 namespace {
 
+constexpr int kInterruptedStatus = 130;
+
 int Run(const kavri::TCliOptions& options) {
-  kavri::TCliHost host(stdout, stderr, options.ReplaceLists, options.Password, kerba::IsTerminal(kerba::TStandardStream::ssError));
+  kavri::TCliHost host(stdout, stderr, options.ReplaceLists, options.Password,
+                       kerba::IsTerminal(kerba::TStandardStream::ssError), kavri::Interrupted);
   const auto tableFrom = kavri::CreateKerbaConversionTable("DatabaseFrom", "TableFrom");
   const auto tableTo = kavri::CreateKerbaConversionTable("DatabaseTo", "TableTo");
   try {
@@ -27,20 +33,21 @@ int Run(const kavri::TCliOptions& options) {
       case kavri::TRunResult::rrRefused:
         return 1;
       case kavri::TRunResult::rrStopped:
-        return 2;
+        return kavri::Interrupted() ? kInterruptedStatus : 2;
     }
   } catch (const kerba::Exception& e) {
     std::fprintf(stderr, "%s\n", kerba::Cp1251ToUtf8(e.Message).c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
   }
-  return 2;
+  return kavri::Interrupted() ? kInterruptedStatus : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   kerba::TProgramArguments arguments(argc, argv);
+  kavri::InstallRussianEngineTexts();
   kavri::TCliOptions options;
   std::string error;
   if (!kavri::ParseCliOptions(arguments.Count(), arguments.Values(), options, error)) {
@@ -54,8 +61,9 @@ int main(int argc, char** argv) {
   // The stored picture paths are read by Kavri 3.x, which does not run in
   // this working folder.
   options.Inputs.PathImg = kavri::AbsoluteFolder(options.Inputs.PathImg);
+  kavri::CatchInterrupt();
   const int status = Run(options);
   if (argc == 1)
-    std::fprintf(stderr, "\n%sRun delmoconv2xto3x-cli --help for more.\n", kavri::CliUsageLine().c_str());
+    std::fprintf(stderr, "\n%sПодробнее: delmoconv2xto3x-cli --help\n", kavri::CliUsageLine().c_str());
   return status;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -50,9 +51,8 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
   widget->setPalette(palette);
 }
 
-// The window repaints and takes keys at most this long apart during a run.
-constexpr qint64 kEventsInterval = 40;
 constexpr int kProgressHeight = 20;
+constexpr int64_t kProgressRange = 1000000;
 
 // While a modal box is up during a run, the cursor over it is the normal one.
 class TNormalCursor {
@@ -78,10 +78,9 @@ QLabel* CreateLabel(QWidget* parent, const char* text, QRect place) {
   return label;
 }
 
-QLineEdit* CreatePathEdit(QWidget* parent, QRect place) {
-  auto* edit = new QLineEdit(parent);
+TPathEdit* CreatePathEdit(QWidget* parent, QRect place) {
+  auto* edit = new TPathEdit(parent);
   edit->setGeometry(place);
-  edit->setReadOnly(true);
   return edit;
 }
 
@@ -116,6 +115,9 @@ TTextBox* CreateTextBox(QWidget* parent, QRect place, Qt::ScrollBarPolicy vertic
   box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   box->setVerticalScrollBarPolicy(vertical);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Nothing is typed here: no caret blinks, the text is still selected by
+  // mouse and keyboard.
+  box->setCursorWidth(0);
   return box;
 }
 
@@ -268,6 +270,9 @@ void TfmMain::FormShow() {
   pathTo->clear();
   mmDone->clear();
   bFrom->setFocus();
+  // The focused control shows its outline from the start, as it does once
+  // the user has pressed Tab.
+  setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -317,12 +322,20 @@ void TfmMain::ChooseFolder(const char* title, QLineEdit* target, QWidget* focusO
                            QWidget* focusOnCancel) {
   mmDone->clear();
   BrowseFolderDialog.Title = QString::fromUtf8(title);
+  BrowseFolderDialog.InitialFolder = StartFolder(target);
   if (BrowseFolderDialog.Execute(this)) {
     target->setText(BrowseFolderDialog.Folder);
+    lastChosen_ = BrowseFolderDialog.Folder;
     focusOnChoice->setFocus();
   } else {
     focusOnCancel->setFocus();
   }
+}
+
+QString TfmMain::StartFolder(const QLineEdit* target) const {
+  if (!target->text().isEmpty()) return target->text();
+  if (!lastChosen_.isEmpty()) return lastChosen_;
+  return QDir::homePath();
 }
 
 void TfmMain::bFromClick() { ChooseFolder(texts::kBrowseFromTitle, pathFrom, bTo, bFrom); }
@@ -375,6 +388,7 @@ void TfmMain::ShowMessage(TMessageKind kind, const std::string& text) {
       MessageBoxes().Show(this, texts::kCaptionMessage, FromUtf8(text), TBoxIcon::biInformation);
       break;
     case TMessageKind::mkPlain:
+    case TMessageKind::mkPasswordInvalid:
       MessageBoxes().Show(this, texts::kApplicationTitle, FromUtf8(text), TBoxIcon::biNone);
       break;
   }
@@ -409,10 +423,10 @@ bool TfmMain::AskReplaceFile(const std::string& path) {
   return MessageBoxes().Ask(this, QString::fromUtf8(texts::kReplaceCaption), question);
 }
 
-bool TfmMain::AskPassword(const std::string&, std::string& password) {
+bool TfmMain::AskPassword(const std::string& prompt, std::string& password) {
   TNormalCursor cursor(busyCursor_);
   QString text = FromUtf8(password);
-  if (!PasswordDialog(texts::kPasswordCaption, texts::kPasswordPrompt, text)) return false;
+  if (!PasswordDialog(QString::fromUtf8(texts::kPasswordCaption), FromUtf8(prompt), text)) return false;
   password = text.toStdString();
   return true;
 }
@@ -421,13 +435,16 @@ bool TfmMain::Progress(TProgressStage stage, int64_t done, int64_t total) {
   SetBusyCursor(true);
   const bool newStage = stage_ != stage;
   stage_ = stage;
-  pbProgress->setRange(0, static_cast<int>(std::min<int64_t>(total, INT32_MAX)));
-  pbProgress->setValue(static_cast<int>(std::min<int64_t>(done, INT32_MAX)));
+  // Bytes of a large file do not fit the bar's range: it counts in parts of
+  // the whole then.
+  const int64_t range = std::clamp<int64_t>(total, 0, kProgressRange);
+  pbProgress->setRange(0, static_cast<int>(range));
+  pbProgress->setValue(static_cast<int>(total > 0 ? std::clamp<int64_t>(done, 0, total) * range / total : 0));
   pbProgress->setFormat(FromUtf8(ProgressText(stage, done, total)));
   pbProgress->show();
   // A turn of the event loop now and then: the window repaints, and Escape
   // can ask to stop. The inputs are disabled, and Enter starts nothing.
-  if (newStage || done == total || !sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventsInterval) {
+  if (newStage || done == total || !sinceEvents_.isValid() || sinceEvents_.elapsed() >= EventsInterval) {
     QCoreApplication::processEvents();
     sinceEvents_.start();
   }

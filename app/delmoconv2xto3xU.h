@@ -12,6 +12,7 @@
 #include "BrowseFolderDialog.h"
 #include "ConversionHost.h"
 #include "ConversionTable.h"
+#include "PathEdit.h"
 
 class QCheckBox;
 class QFrame;
@@ -41,9 +42,9 @@ class TfmMain : public QWidget, public TConversionHost {
   QFrame* Bevel1;
   QLabel* lbImg1;
   QLabel* lbImg2;
-  QLineEdit* pathFrom;
+  TPathEdit* pathFrom;
   QPushButton* bFrom;
-  QLineEdit* pathTo;
+  TPathEdit* pathTo;
   QPushButton* bTo;
   QGroupBox* gbLists;
   QCheckBox* chbFrom;
@@ -55,7 +56,7 @@ class TfmMain : public QWidget, public TConversionHost {
   QPushButton* bCancel;
   QTextEdit* Memo;
   QPlainTextEdit* mmDone;
-  QLineEdit* pathImg;
+  TPathEdit* pathImg;
   QPushButton* bImg;
   // The run's progress, over the bottom edge of the log; hidden between runs.
   QProgressBar* pbProgress;
@@ -87,7 +88,7 @@ class TfmMain : public QWidget, public TConversionHost {
   void MoveFocus(TFocusTarget target) override;
   void ResetInputs() override;
   bool AskReplaceFile(const std::string& path) override;
-  bool AskPassword(const std::string& tableName, std::string& password) override;
+  bool AskPassword(const std::string& prompt, std::string& password) override;
   // Shows the step on the progress bar with a busy cursor, and lets the window
   // repaint and take Escape between steps; false once the user chose to stop.
   bool Progress(TProgressStage stage, int64_t done, int64_t total) override;
@@ -95,6 +96,9 @@ class TfmMain : public QWidget, public TConversionHost {
 
   // Whether a run is under way (between OK and its end).
   bool Running() const { return running_; }
+  // The window repaints and takes keys at most this many milliseconds apart
+  // during a run (tests make it 0: at every report of progress).
+  qint64 EventsInterval = 40;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -107,6 +111,9 @@ class TfmMain : public QWidget, public TConversionHost {
   void ConnectHandlers();
   void FormKeyDown(int key);
   void ChooseFolder(const char* title, QLineEdit* target, QWidget* focusOnChoice, QWidget* focusOnCancel);
+  // Where the folder dialog for target opens: its folder, else the folder
+  // chosen last, else the user's home folder.
+  QString StartFolder(const QLineEdit* target) const;
   TConversionInputs Inputs() const;
   // Escape or the close box during a run: asks whether to stop it, where the
   // run can still stop. True when the run is to stop.
@@ -120,6 +127,7 @@ class TfmMain : public QWidget, public TConversionHost {
   std::optional<TProgressStage> stage_;
   QElapsedTimer sinceEvents_;
   QPointer<QWidget> focusBeforeRun_;
+  QString lastChosen_;
 };
 
 }  // namespace kavri

@@ -14,14 +14,27 @@
 //
 // Each filter figure and its SQLite peer count the same records; the counts
 // are printed as "records" so the two can be checked against each other.
+// first_ms is the first filter on a fresh dataset, which makes the column
+// copies the later ones use.
+//
+// After the runs, the same rows go to a CSV file that DuckDB (in memory, one
+// thread, from bench/duckdb, installed by scripts/setup-bench) loads and
+// filters with the same conditions (ILIKE for LIKE); a table then prints each
+// filter's CPU time beside SQLite's and DuckDB's, with the ratios. Without
+// node or the package the DuckDB columns say so.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -115,6 +128,11 @@ void BM_Filter(benchmark::State& state, const char* filter) {
   TBenchDataset ds(TableImage());
   ds.Open();
   ds.SetFiltered(true);
+  const auto start = std::chrono::steady_clock::now();
+  ds.SetFilter(filter);
+  state.counters["first_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  ds.SetFilter("");
   int count = 0;
   for (auto _ : state) {
     ds.SetFilter(filter);  // parses, prepares once and rebuilds the view
@@ -236,7 +254,97 @@ BENCHMARK_CAPTURE(BM_Mask, ab, "%ab%");
 BENCHMARK_CAPTURE(BM_Mask, a_b_c, "a%b%c");
 BENCHMARK_CAPTURE(BM_Mask, x_y_z, "%x%y%z%");
 
+// ---- The column engine's figures beside ours ----
+
+// Keeps the CPU time per iteration of every run, in milliseconds, by name.
+class TCapturingReporter : public benchmark::ConsoleReporter {
+ public:
+  TCapturingReporter() : ConsoleReporter(OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& run : reports) {
+      if (run.iterations <= 0) continue;
+      const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+      cpuMs[run.benchmark_name()] = seconds * 1e3;
+    }
+    ConsoleReporter::ReportRuns(reports);
+  }
+  std::map<std::string, double> cpuMs;
+};
+
+// The rows as CSV, the form DuckDB's reader loads.
+std::string WriteCsv() {
+  const auto path = std::filesystem::temp_directory_path() / "kavri_query_bench.csv";
+  std::ofstream out(path, std::ios::binary);
+  out << "id,year,code,title,born\n";
+  for (const TRow& row : Rows())
+    out << row.Id << ',' << row.Year << ',' << row.Code << ',' << row.Title << ',' << row.Born << '\n';
+  return path.string();
+}
+
+// "name records real_ms cpu_ms" lines of the DuckDB script, by name: the CPU ms and the count.
+std::map<std::string, std::pair<double, long>> RunDuckDb(std::string& why) {
+  std::map<std::string, std::pair<double, long>> figures;
+  const std::string script = std::string(KAVRI_BENCH_DIR) + "/duckdb/filters.mjs";
+  if (!std::filesystem::exists(std::string(KAVRI_BENCH_DIR) + "/duckdb/node_modules/@duckdb/node-api")) {
+    why = "not installed (scripts/setup-bench)";
+    return figures;
+  }
+  const std::string csv = WriteCsv();
+  const std::string command = "node '" + script + "' '" + csv + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    why = "node did not start";
+    return figures;
+  }
+  char line[512];
+  std::string output;
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    output += line;
+    std::istringstream in(line);
+    std::string name;
+    long records = 0;
+    double realMs = 0, cpuMs = 0;
+    if (in >> name >> records >> realMs >> cpuMs) figures[name] = {cpuMs, records};
+  }
+  const int status = pclose(pipe);
+  std::filesystem::remove(csv);
+  if (status != 0 || figures.empty()) why = "failed: " + output;
+  return figures;
+}
+
+void PrintPeers(const TCapturingReporter& reporter) {
+  const char* const names[] = {"like", "range", "both"};
+  bool any = false;
+  for (const char* name : names) any = any || reporter.cpuMs.count(std::string("BM_Filter/") + name) != 0;
+  if (!any) return;
+  std::string why;
+  const auto duck = RunDuckDb(why);
+  std::printf("\nfilter CPU ms per run over %d records (targets: <= 0.25x SQLite, <= 1.0x DuckDB one thread)\n",
+              kRecords);
+  std::printf("%-6s %9s %9s %7s %9s %7s %9s\n", "filter", "kerba", "sqlite", "ratio", "duckdb", "ratio", "records");
+  for (const char* name : names) {
+    const auto ours = reporter.cpuMs.find(std::string("BM_Filter/") + name);
+    const auto lite = reporter.cpuMs.find(std::string("BM_Sqlite/") + name);
+    if (ours == reporter.cpuMs.end()) continue;
+    const double sqlite = lite != reporter.cpuMs.end() ? lite->second : 0;
+    std::printf("%-6s %9.2f %9.2f %6.3fx", name, ours->second, sqlite, sqlite > 0 ? ours->second / sqlite : 0.0);
+    const auto d = duck.find(name);
+    if (d != duck.end())
+      std::printf(" %9.2f %6.3fx %9ld\n", d->second.first, ours->second / d->second.first, d->second.second);
+    else
+      std::printf(" %9s %7s\n", "-", "-");
+  }
+  if (!why.empty()) std::printf("DuckDB: %s\n", why.c_str());
+}
+
 }  // namespace
 
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TCapturingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintPeers(reporter);
+  benchmark::Shutdown();
+  return 0;
+}

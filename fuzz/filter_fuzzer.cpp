@@ -4,7 +4,9 @@
 //
 // Every refusal must be one of the language's own errors (or a value text
 // that does not convert); anything else escaping, a memory error or a hang is
-// a fault. What is built must have the shape the builder promises.
+// a fault. What is built must have the shape the builder promises, and where
+// the column filter takes the conditions it must pick the records the
+// record-by-record test picks.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "query/KerbaColumnFilter.h"
 #include "query/KerbaCondition.h"
 #include "query/KerbaParser.h"
 #include "query/KerbaQueryErrors.h"
@@ -122,13 +125,23 @@ void RunFilter(std::string_view text, const kerba::TFormatSettings& fs) {
     kerba::PrepareConditions(conditions, table, fs);
   } catch (const kerba::Exception&) {
   }
-  for (const kerba::TKerbaRecord* entry : table.Records()) {
-    for (const bool caseInsensitive : {false, true}) {
+  for (const bool caseInsensitive : {false, true}) {
+    std::vector<kerba::TKerbaRecord*> passed;
+    bool raised = false;
+    for (kerba::TKerbaRecord* entry : table.Records()) {
       try {
-        kerba::RecordPassesConditions(conditions, table, entry->Data, caseInsensitive, fs);
+        if (kerba::RecordPassesConditions(conditions, table, entry->Data, caseInsensitive, fs))
+          passed.push_back(entry);
       } catch (const kerba::Exception&) {
+        raised = true;
       }
     }
+    if (!kerba::TKerbaColumnFilter::CanSelect(conditions)) continue;
+    if (raised) Fault("a chain the column filter takes raised", text);
+    kerba::TKerbaColumnFilter columns;
+    std::vector<kerba::TKerbaRecord*> selected;
+    columns.Select(conditions, table, caseInsensitive, selected, fs);
+    if (selected != passed) Fault("the column filter picks other records", text);
   }
 }
 

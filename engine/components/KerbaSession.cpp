@@ -5,6 +5,7 @@
 #include "components/KerbaConst.h"
 #include "components/KerbaDatabase.h"
 #include "platform/Cp1251.h"
+#include "platform/MessageTable.h"
 #include "platform/UiHooks.h"
 
 namespace kerba {
@@ -114,7 +115,7 @@ bool TKerbaSession::CheckPassword(TKerbaCheckBlock& block, std::string& password
       OnPasswordInvalid(typed, flag);
     } else if (mayRetry) {
       const auto& show = UiHooks().ShowMessage;
-      if (show) show(SPasswordInvalidTryAgain);
+      if (show) show(std::string(LoadMessage(SPasswordInvalidTryAgain)));
     }
   }
   return false;

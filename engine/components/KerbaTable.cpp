@@ -194,7 +194,13 @@ void TKerbaTable::LoadTableFile() {
   const std::string path = TableFilePath();
   if (!FileExists(path)) DatabaseErrorFmt(SErrorOpeningFile, {Utf8ToCp1251(path)}, this);
   // The store keeps the image while BLOB values point into it.
-  TSharedImage image = ReadFileImage(path, kMaxTableFileSize);
+  TReadProgress progress;
+  if (OnLoadProgress) {
+    progress = [this](uint64_t done, uint64_t total) {
+      ReportLoadProgress(lpReadFile, static_cast<int64_t>(done), static_cast<int64_t>(total));
+    };
+  }
+  TSharedImage image = ReadFileImage(path, kMaxTableFileSize, progress);
   LoadImage(Utf8ToCp1251(ExtractFileName(path)), [&] { LoadFromImage(std::move(image)); });
 }
 

@@ -8,6 +8,7 @@
 #include "dataset/RecordBufferTrailer.h"
 #include "framework/DbErrors.h"
 #include "framework/NumericFields.h"
+#include "platform/MessageTable.h"
 #include "platform/UiHooks.h"
 
 namespace kerba {
@@ -147,6 +148,9 @@ void TKerbaDataset::PrepareStore() {
         if (OnCallback) OnCallback(*this, percent);
       };
     }
+    ownedStore_->OnProgressCount = [this](int64_t done, int64_t total) {
+      if (loadingImage_) ReportLoadProgress(lpReadRecords, done, total);
+    };
   } else {
     ownedStore_->Clear();
   }
@@ -163,9 +167,19 @@ void TKerbaDataset::LoadStore() {
   InternalLoad();
 }
 
+void TKerbaDataset::ReportLoadProgress(TLoadPhase phase, int64_t done, int64_t total) {
+  if (OnLoadProgress) OnLoadProgress(*this, TLoadProgress{phase, done, total});
+}
+
 void TKerbaDataset::LoadImage(const uint8_t* image, size_t size, TSharedImage owner) {
   view_.clear();
   std::string message;
+  // The store counts records also while it writes: only a read is a load.
+  struct TLoading {
+    bool& flag;
+    explicit TLoading(bool& f) : flag(f) { flag = true; }
+    ~TLoading() { flag = false; }
+  } loading(loadingImage_);
   const bool read = owner != nullptr ? store_->ReadTable(std::move(owner), message)
                                      : store_->ReadTable(image, size, message);
   // A read that failed outright has its reason in the error alone.
@@ -177,7 +191,7 @@ void TKerbaDataset::LoadImage(const uint8_t* image, size_t size, TSharedImage ow
     ReleaseStore();
     DatabaseError(SErrorOpeningTable + message, this);
   }
-  if (!loadMessage_.empty() && UiHooks().ShowMessage) UiHooks().ShowMessage(loadMessage_);
+  if (!loadMessage_.empty() && UiHooks().ShowMessage) UiHooks().ShowMessage(LocalizeMessage(loadMessage_));
 }
 
 void TKerbaDataset::LoadFromStream(TStream& stream) {
@@ -307,6 +321,7 @@ void TKerbaDataset::InternalClose() {
   if (DefaultFields()) DestroyFields();
   currentIndex_ = -1;
   view_.clear();
+  columnFilter_.Clear();
   viewReady_ = false;
   if (database_ != nullptr) {
     database_->UnregisterChangedDataset(this);

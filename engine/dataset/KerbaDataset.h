@@ -32,6 +32,7 @@
 #include "dataset/ViewKeyCache.h"
 #include "framework/DataSet.h"
 #include "platform/ImageBuffer.h"
+#include "query/KerbaColumnFilter.h"
 #include "query/KerbaCondition.h"
 #include "storage/KerbaCompare.h"
 #include "storage/KerbaCursor.h"
@@ -46,6 +47,20 @@ class TKerbaBlobStream;
 using TDestroyRecDataEvent = std::function<void(TKerbaDataset& sender, void*& recordData)>;
 // Loading progress, a whole percentage.
 using TCallbackEvent = std::function<void(TKerbaDataset& sender, int percent)>;
+
+// How far a load has come: first the table file's bytes read (by a table
+// component that loads a file), then the image's records parsed.
+enum TLoadPhase { lpReadFile, lpReadRecords };
+struct TLoadProgress {
+  TLoadPhase Phase;
+  int64_t Done;   // bytes read, or records parsed
+  int64_t Total;  // the file's size, or the records the image declares
+};
+// Fired after every few megabytes read and whenever the parsed records' whole
+// percentage changes. The handler must not use the dataset; it may raise
+// (EAbort to stop), and the open then fails with its error and leaves the
+// dataset closed with nothing of the table read.
+using TLoadProgressEvent = std::function<void(TKerbaDataset& sender, const TLoadProgress& progress)>;
 
 class TKerbaDataset : public TDataSet {
  public:
@@ -97,6 +112,7 @@ class TKerbaDataset : public TDataSet {
   TFilterRecordEvent OnFindRecord;  // kept for callers; the engine never fires it
   TNotifyEvent OnNeedToSaveChange;  // ChangeCount left or reached zero
   TCallbackEvent OnCallback;        // taken when a store is created
+  TLoadProgressEvent OnLoadProgress;  // read at every report
 
   // ---- Engine operations ----
   // Fills the store from the table image in the caller's stream, read from its
@@ -250,6 +266,9 @@ class TKerbaDataset : public TDataSet {
   int32_t RecordSize() const { return recordSize_; }
 
  protected:
+  // Tells OnLoadProgress, when set.
+  void ReportLoadProgress(TLoadPhase phase, int64_t done, int64_t total);
+
   // ---- The engine's own seams for descendants ----
   // Fills the store when the dataset opens or refreshes (LoadFromStream or AttachClone).
   virtual void InternalLoad() = 0;
@@ -324,6 +343,10 @@ class TKerbaDataset : public TDataSet {
   // Whether a store record satisfies every filter condition (true without
   // conditions). REQUIRES: PrepareFilter since the store was last filled.
   bool RecordPassesFilter(const TKerbaRecord* record);
+  // Appends the live records that pass the prepared filter conditions, tested
+  // over column copies, and returns true; false, with records untouched, when
+  // the conditions need testing record by record.
+  bool SelectByColumns(std::vector<TKerbaRecord*>& records);
   // Drops the filter conditions; the dataset then has none.
   void DiscardConditions();
   // The search of Locate and Lookup; on success the current index is the
@@ -435,12 +458,15 @@ class TKerbaDataset : public TDataSet {
   // A refresh is loading the store again (LoadFromStream is then allowed on
   // the open dataset).
   bool reloading_ = false;
+  // The store is reading an image: its record counts are load progress.
+  bool loadingImage_ = false;
   bool rangeActive_ = false;
   bool viewSorted_ = false;
   int changeCount_ = 0;
   const TKerbaRecord* recordUnderTest_ = nullptr;
   std::unique_ptr<TKerbaCFieldList> conditions_;
   TViewKeyCache keyCache_;  // serves repeated exact searches of a large sorted view
+  TKerbaColumnFilter columnFilter_;  // column copies for the filter's view rebuilds
 
   std::array<std::unique_ptr<TKeyBuffer>, kKeyBufferCount> keyBuffers_;
   TKeyBuffer* currentKey_ = nullptr;

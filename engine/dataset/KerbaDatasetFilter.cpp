@@ -101,6 +101,16 @@ bool TKerbaDataset::RecordPassesFilter(const TKerbaRecord* record) {
   }
 }
 
+bool TKerbaDataset::SelectByColumns(std::vector<TKerbaRecord*>& records) {
+  if (conditions_ == nullptr || store_ == nullptr || !TKerbaColumnFilter::CanSelect(*conditions_)) return false;
+  try {
+    columnFilter_.Select(*conditions_, *store_, FilterOptions().Contains(foCaseInsensitive), records);
+  } catch (const EKerbaQueryError& e) {
+    DatabaseError(e.Message, this);
+  }
+  return true;
+}
+
 bool TKerbaDataset::RecordAccepted(const TKerbaRecord* record, bool byText) {
   if (byText && !RecordPassesFilter(record)) return false;
   if (!OnFilterRecord) return true;

@@ -231,6 +231,21 @@ void TKerbaDataset::CollectViewRecords(std::vector<TKerbaRecord*>& records) {
   const bool byText = filtered && !Filter().empty();
   // A detail whose master lacks a key field follows nothing: it shows nothing.
   if (masterLink_ != nullptr && masterLink_->Broken()) return;
+  const size_t start = records.size();
+  if (byText && SelectByColumns(records)) {
+    // The range and the handler look at what the filter text let through, in
+    // store order, as they would record by record.
+    if (!rangeActive_ && !OnFilterRecord) return;
+    size_t kept = start;
+    for (size_t i = start; i < records.size(); ++i) {
+      TKerbaRecord* record = records[i];
+      if (rangeActive_ && !InRange(record)) continue;
+      if (!RecordAccepted(record, false)) continue;
+      records[kept++] = record;
+    }
+    records.resize(kept);
+    return;
+  }
   for (TKerbaRecord* record : store_->Records()) {
     if (!IsLiveState(record->State)) continue;
     if (rangeActive_ && !InRange(record)) continue;

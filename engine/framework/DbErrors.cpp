@@ -2,37 +2,21 @@
 
 #include "Component.h"
 #include "DbConsts.h"
+#include "platform/PlatformMessages.h"
+#include "platform/MessageTable.h"
 #include "platform/UiHooks.h"
 
 namespace kerba {
 
 std::string FormatMessage(std::string_view fmt, std::initializer_list<std::string_view> args) {
-  std::string out;
-  out.reserve(fmt.size() + 32);
-  auto next = args.begin();
-  for (size_t i = 0; i < fmt.size(); ++i) {
-    const char c = fmt[i];
-    if (c == '%' && i + 1 < fmt.size()) {
-      const char k = fmt[i + 1];
-      if (k == '%') {
-        out += '%';
-        ++i;
-        continue;
-      }
-      if (k == 's' || k == 'd') {
-        if (next != args.end()) out.append(*next++);
-        ++i;
-        continue;
-      }
-    }
-    out += c;
-  }
-  return out;
+  return FormatMessageText(fmt, args);
 }
 
 void DatabaseError(const std::string& message, const TComponent* component) {
+  // The message is put in the installed language before the component's
+  // name comes in front of it.
   if (component != nullptr && !component->Name().empty())
-    throw EDatabaseError(component->Name() + ": " + message);
+    throw EDatabaseError(component->Name() + ": " + LocalizeMessage(message));
   throw EDatabaseError(message);
 }
 
@@ -58,7 +42,7 @@ void ApplicationHandleCurrentException() {
   } catch (const std::exception& e) {
     ApplicationHandleException(e);
   } catch (...) {
-    ApplicationHandleException(Exception("Unknown error"));
+    ApplicationHandleException(Exception(SUnknownError));
   }
 }
 

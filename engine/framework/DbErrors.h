@@ -66,8 +66,9 @@ class EWriteError : public EStreamError {
   using EStreamError::EStreamError;
 };
 
-// Replaces each "%s" or "%d" of fmt by the next argument, in order; "%%" is a
-// percent sign. Numbers are passed already formatted (IntToStr).
+// Replaces each "%s" or "%d" of fmt (or of its replacement in the installed
+// message table) by the next argument, in order; "%%" is a percent sign.
+// Numbers are passed already formatted (IntToStr).
 std::string FormatMessage(std::string_view fmt, std::initializer_list<std::string_view> args);
 
 // Raises EDatabaseError with the message, prefixed by "<Name>: " when the

@@ -5,12 +5,16 @@
 #include <exception>
 #include <string>
 
+#include "MessageTable.h"
+#include "PlatformMessages.h"
+
 namespace kerba {
 
-// The root of every error the engine raises; Message is what the user is shown.
+// The root of every error the engine raises; Message is what the user is
+// shown, in the language of the installed message table (MessageTable.h).
 class Exception : public std::exception {
  public:
-  explicit Exception(std::string message) : Message(std::move(message)) {}
+  explicit Exception(std::string message) : Message(LocalizeMessage(message)) {}
   const char* what() const noexcept override { return Message.c_str(); }
   std::string Message;
 };
@@ -30,7 +34,7 @@ class EInOutError : public Exception {
 // The user chose to stop a lengthy operation (a prompt answered with Cancel).
 class EAbort : public Exception {
  public:
-  EAbort() : Exception("Operation aborted") {}
+  EAbort() : Exception(SOperationAborted) {}
 };
 
 }  // namespace kerba

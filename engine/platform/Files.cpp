@@ -12,15 +12,21 @@
 #include "Cp1251.h"
 #include "Exceptions.h"
 #include "FsPath.h"
+#include "MessageTable.h"
+#include "PlatformMessages.h"
 #include "SystemFiles.h"
 
 namespace kerba {
 namespace {
 
-// Reasons the file layer gives itself, in the words POSIX systems use.
-constexpr char kNotRegular[] = "Not a regular file";
+// Reasons the file layer gives itself, in the words POSIX systems use (and
+// their keys in the message table).
 constexpr char kIsDirectory[] = "Is a directory";
 constexpr char kTooLarge[] = "File too large";
+
+// A read reports its progress after each piece of this size: often enough for
+// a window to stay live, seldom enough to cost nothing.
+constexpr size_t kProgressPiece = size_t{8} << 20;
 
 // ---- The fault seam ----
 
@@ -40,10 +46,10 @@ size_t NameStart(std::string_view path) {
 // Refuses what is no regular file of at most maxSize bytes.
 void CheckReadable(sys::TReadFile& file, const std::string& path, uint64_t maxSize, uint64_t& size) {
   sys::TFileKind kind;
-  if (!file.Describe(kind, size)) FailFile("Cannot open file", path);
-  if (kind == sys::TFileKind::fkDirectory) FailFile("Cannot open file", path, kIsDirectory);
-  if (kind != sys::TFileKind::fkRegular) FailFile("Cannot open file", path, kNotRegular);
-  if (size > maxSize) FailFile("Cannot open file", path, kTooLarge);
+  if (!file.Describe(kind, size)) FailFile(SCannotOpenFile, path);
+  if (kind == sys::TFileKind::fkDirectory) FailFile(SCannotOpenFile, path, kIsDirectory);
+  if (kind != sys::TFileKind::fkRegular) FailFile(SCannotOpenFile, path, SNotRegularFile);
+  if (size > maxSize) FailFile(SCannotOpenFile, path, kTooLarge);
 }
 
 }  // namespace
@@ -56,7 +62,7 @@ int NextFileCallFault() {
 }
 
 void FailFile(const char* what, const std::string& path, const std::string& reason) {
-  throw EInOutError(std::string(what) + " \"" + Utf8ToCp1251(path) + "\". " + reason);
+  throw EInOutError(FormatMessageText(what, {Utf8ToCp1251(path), LoadMessage(reason)}));
 }
 
 void FailFile(const char* what, const std::string& path) { FailFile(what, path, sys::LastErrorText()); }
@@ -123,12 +129,6 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext) {
   return std::string(hasExt ? path.substr(0, dot) : path) + std::string(ext);
 }
 
-bool CreateFolder(const std::string& path, std::string& reason) {
-  if (sys::MakeDirectory(path)) return true;
-  reason = sys::LastErrorText();
-  return false;
-}
-
 bool ForceDirectories(const std::string& path) {
   if (path.empty()) return false;
   if (DirectoryExists(path)) return true;
@@ -144,12 +144,12 @@ bool ForceDirectories(const std::string& path) {
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
   sys::TReadFile file(path);
-  if (!file.IsOpen()) FailFile("Cannot open file", path);
+  if (!file.IsOpen()) FailFile(SCannotOpenFile, path);
   sys::TFileKind kind;
   uint64_t declared = 0;
-  if (!file.Describe(kind, declared)) FailFile("Cannot open file", path);
+  if (!file.Describe(kind, declared)) FailFile(SCannotOpenFile, path);
   if (kind != sys::TFileKind::fkRegular) declared = 0;
-  if (declared > maxSize) FailFile("Cannot open file", path, kTooLarge);
+  if (declared > maxSize) FailFile(SCannotOpenFile, path, kTooLarge);
   std::vector<uint8_t> data(static_cast<size_t>(declared));
   size_t done = 0;
   uint8_t more[65536];
@@ -158,10 +158,10 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
     // image only to find the end would copy it for nothing.
     const bool full = done == data.size();
     const int64_t n = full ? file.Read(more, sizeof more) : file.Read(data.data() + done, data.size() - done);
-    if (n < 0) FailFile("Cannot read file", path);
+    if (n < 0) FailFile(SCannotReadFile, path);
     if (n == 0) break;
     // A device or a file that keeps growing must not fill memory.
-    if (done + static_cast<uint64_t>(n) > maxSize) FailFile("Cannot read file", path, kTooLarge);
+    if (done + static_cast<uint64_t>(n) > maxSize) FailFile(SCannotReadFile, path, kTooLarge);
     if (full) data.insert(data.end(), more, more + n);
     done += static_cast<size_t>(n);
   }
@@ -169,19 +169,23 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
   return data;
 }
 
-TSharedImage ReadFileImage(const std::string& path, uint64_t maxSize, size_t padding) {
+TSharedImage ReadFileImage(const std::string& path, uint64_t maxSize, const TReadProgress& progress,
+                           size_t padding) {
   sys::TReadFile file(path);
-  if (!file.IsOpen()) FailFile("Cannot open file", path);
+  if (!file.IsOpen()) FailFile(SCannotOpenFile, path);
   uint64_t size = 0;
   CheckReadable(file, path, maxSize, size);
   TSharedImage image = std::make_shared<TImageBuffer>(static_cast<size_t>(size) + padding);
   image->Shrink(static_cast<size_t>(size));
   size_t done = 0;
+  if (progress) progress(0, size);
   while (done < image->Size()) {
-    const int64_t n = file.Read(image->Data() + done, image->Size() - done);
-    if (n < 0) FailFile("Cannot read file", path);
+    const size_t piece = progress ? std::min(image->Size() - done, kProgressPiece) : image->Size() - done;
+    const int64_t n = file.Read(image->Data() + done, piece);
+    if (n < 0) FailFile(SCannotReadFile, path);
     if (n == 0) break;  // the file shrank meanwhile: what was read is the image
     done += static_cast<size_t>(n);
+    if (progress) progress(done, size);
   }
   image->Shrink(done);
   return image;
@@ -240,7 +244,7 @@ void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
 
 void CopyFileOver(const std::string& from, const std::string& to) {
   sys::TReadFile source(from);
-  if (!source.IsOpen()) FailFile("Cannot open file", from);
+  if (!source.IsOpen()) FailFile(SCannotOpenFile, from);
   uint64_t size = 0;
   CheckReadable(source, from, UINT64_MAX, size);
   WriteFileAtomic(to, [&](TFileWriter& writer) {
@@ -250,7 +254,7 @@ void CopyFileOver(const std::string& from, const std::string& to) {
     uint64_t left = size;
     while (left > 0) {
       const int64_t n = source.Read(buffer.get(), static_cast<size_t>(std::min<uint64_t>(left, chunk)));
-      if (n < 0) FailFile("Cannot read file", from);
+      if (n < 0) FailFile(SCannotReadFile, from);
       if (n == 0) break;
       writer.Write(buffer.get(), static_cast<size_t>(n));
       left -= static_cast<uint64_t>(n);

@@ -54,14 +54,20 @@ constexpr uint64_t kMaxWholeFileSize = uint64_t{1} << 31;
 // the file holds more than maxSize bytes (a device such as /dev/zero never ends).
 std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize = kMaxWholeFileSize);
 
+// Told the bytes read so far and the file's size while a file is read.
+using TReadProgress = std::function<void(uint64_t done, uint64_t total)>;
+
 // Reads a regular file whole into an image of its own (in large pages when it
 // is large). The file is read up to the size it had when it was opened: bytes
 // it gains meanwhile are not read. Throws EInOutError "Cannot open file" when
 // the file is missing, is no regular file (a folder, a pipe, a device) or is
-// larger than maxSize, and "Cannot read file" when reading fails. The image's
-// memory goes on for padding bytes of undefined contents past its Size (a
-// parser that reads ahead in blocks needs them).
-TSharedImage ReadFileImage(const std::string& path, uint64_t maxSize, size_t padding = 0);
+// larger than maxSize, and "Cannot read file" when reading fails. progress,
+// when given, is called with 0 first and then after every few megabytes; it
+// may raise (EAbort to stop), and the read then ends with its error. The
+// image's memory goes on for padding bytes of undefined contents past its
+// Size (a parser that reads ahead in blocks needs them).
+TSharedImage ReadFileImage(const std::string& path, uint64_t maxSize, const TReadProgress& progress = {},
+                           size_t padding = 0);
 
 // Puts a file's bytes out through a buffer of its own; handed to the writing
 // callback of WriteFileAtomic and valid only during that call.
@@ -109,9 +115,6 @@ void CopyFileOver(const std::string& from, const std::string& to);
 // number of calls counted since the last FailFileCall.
 void FailFileCall(int n, int error);
 int FileCallCount();
-// Creates one folder; false with the system's reason (code page 1251) when
-// it cannot, also when something is there already.
-bool CreateFolder(const std::string& path, std::string& reason);
 // Creates the folder and any missing parents; false on failure.
 bool ForceDirectories(const std::string& path);
 

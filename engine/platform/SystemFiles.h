@@ -62,7 +62,8 @@ namespace kerba {
 
 // Counts one call of the fault seam; the error to fail it with, or 0.
 int NextFileCallFault();
-// Throws EInOutError: what, the path in quotes, and the reason.
+// Throws EInOutError: what (a file pattern of PlatformMessages.h) filled in
+// with the path and the reason (code page 1251; the message table may replace it).
 [[noreturn]] void FailFile(const char* what, const std::string& path, const std::string& reason);
 // The same with the system's reason for its last failed call.
 [[noreturn]] void FailFile(const char* what, const std::string& path);

@@ -11,7 +11,8 @@ namespace kerba {
 // also when a signal ends the program meanwhile. The line comes back as typed
 // (UTF-8 on this platform), without its end; callers convert it to code page
 // 1251. False when standard input is not a terminal or ends before anything
-// was typed; password is then left as it was.
+// was typed, or when a signal that the program handles (Ctrl-C) came while
+// the user typed; password is then left as it was.
 bool ReadTerminalPassword(const std::string& prompt, std::string& password);
 
 }  // namespace kerba

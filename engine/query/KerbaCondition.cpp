@@ -156,15 +156,17 @@ void PrepareConditions(TKerbaCFieldList& conditions, const TKerbaCursor& store, 
 bool RecordPassesConditions(const TKerbaCFieldList& conditions, const TKerbaCursor& store, const uint8_t* data,
                             bool caseInsensitive, const TFormatSettings& fs) {
   if (data == nullptr) return false;
-  for (const auto& owned : conditions) {
-    const TKerbaCField& condition = *owned;
-    const bool holds = condition.Prepared
-                           ? ConditionHolds(condition, *condition.Left, condition.Right, condition.Value.Data(),
-                                            condition.Mask.get(), data, caseInsensitive, fs)
-                           : UnpreparedConditionHolds(condition, store, data, caseInsensitive, fs);
-    if (!holds) return false;
+  for (const auto& condition : conditions) {
+    if (!RecordPassesCondition(*condition, store, data, caseInsensitive, fs)) return false;
   }
   return true;
+}
+
+bool RecordPassesCondition(const TKerbaCField& condition, const TKerbaCursor& store, const uint8_t* data,
+                           bool caseInsensitive, const TFormatSettings& fs) {
+  return condition.Prepared ? ConditionHolds(condition, *condition.Left, condition.Right, condition.Value.Data(),
+                                             condition.Mask.get(), data, caseInsensitive, fs)
+                            : UnpreparedConditionHolds(condition, store, data, caseInsensitive, fs);
 }
 
 }  // namespace kerba

@@ -127,4 +127,9 @@ void PrepareConditions(TKerbaCFieldList& conditions, const TKerbaCursor& store,
 bool RecordPassesConditions(const TKerbaCFieldList& conditions, const TKerbaCursor& store, const uint8_t* data,
                             bool caseInsensitive, const TFormatSettings& fs = FormatSettings());
 
+// Whether a record's data satisfies one condition, as RecordPassesConditions
+// tests each of its conditions. REQUIRES: data is not nil.
+bool RecordPassesCondition(const TKerbaCField& condition, const TKerbaCursor& store, const uint8_t* data,
+                           bool caseInsensitive, const TFormatSettings& fs = FormatSettings());
+
 }  // namespace kerba

@@ -4,6 +4,7 @@
 #include "storage/KerbaCursor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -27,9 +28,16 @@ int Percentage(int64_t done, int64_t total) {
   return static_cast<int>(q);
 }
 
+// Each store counts its generations from a base of its own, so that no two
+// stores (one freed, one made later at the same address) share a generation.
+uint64_t NewGenerationBase() {
+  static std::atomic<uint64_t> stores{0};
+  return (stores.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
+}
+
 }  // namespace
 
-TKerbaCursor::TKerbaCursor() : entries_(std::make_unique<TEntryArena>()) {}
+TKerbaCursor::TKerbaCursor() : entries_(std::make_unique<TEntryArena>()), generation_(NewGenerationBase()) {}
 
 TKerbaCursor::~TKerbaCursor() { Clear(); }
 
@@ -56,6 +64,7 @@ bool TKerbaCursor::Contains(const TKerbaRecord* entry) const {
 TKerbaRecord* TKerbaCursor::NewEntry() { return AdoptEntry(NewData()); }
 
 TKerbaRecord* TKerbaCursor::AdoptEntry(uint8_t* data) {
+  ++generation_;
   TKerbaRecord* entry;
   try {
     // Room in the list first, so that a failing allocation leaves the store as it was.
@@ -73,6 +82,7 @@ TKerbaRecord* TKerbaCursor::AdoptEntry(uint8_t* data) {
 }
 
 void TKerbaCursor::DiscardEntry(TKerbaRecord* entry) {
+  ++generation_;
   FreeData(entry->SavedData);
   FreeData(entry->Data);
   entry->State = rsDiscarded;
@@ -94,12 +104,16 @@ bool TKerbaCursor::CheckLiveEntry(const TKerbaRecord* entry, std::string& messag
 
 // Reading and writing report each whole percentage once, as it is reached.
 void TKerbaCursor::ReportProgress(int64_t done, int64_t total, int& lastPercent) const {
-  if (!OnProgress || total <= 0) return;
+  if ((!OnProgress && !OnProgressCount) || total <= 0) return;
   const int percent = Percentage(done, total);
-  if (percent != lastPercent) {
+  const bool changed = percent != lastPercent;
+  if (changed) {
     lastPercent = percent;
-    OnProgress(percent);
+    if (OnProgress) OnProgress(percent);
   }
+  // The count is told also at the last record, whose percentage may have
+  // been reached a record before.
+  if (OnProgressCount && (changed || done == total)) OnProgressCount(done, total);
 }
 
 // ---- Changing records -----------------------------------------------------------
@@ -112,6 +126,7 @@ TKerbaRecord* TKerbaCursor::StoreRecordEntry(const uint8_t* buffer, TKerbaRecord
                                              std::string& message) {
   message.clear();
   const bool isNew = entry == nullptr;
+  ++generation_;
   if (isNew && !autoIncName_.empty() && lastAutoInc_ == std::numeric_limits<int32_t>::max()) {
     // The next number does not exist: a wrapped value would order before every
     // other record and come back after every reopen.
@@ -138,6 +153,7 @@ TKerbaRecord* TKerbaCursor::StoreRecordEntry(const uint8_t* buffer, TKerbaRecord
 bool TKerbaCursor::DeleteRecord(TKerbaRecord* entry, std::string& message) {
   message.clear();
   if (!CheckLiveEntry(entry, message)) return false;
+  ++generation_;
   if (entry->State == rsInserted) {
     DiscardEntry(entry);
   } else {
@@ -155,6 +171,7 @@ bool TKerbaCursor::BeginChange(TKerbaRecord* entry) {
 void TKerbaCursor::RevertRecord(TKerbaRecord* entry) {
   // A tombstone has no values to bring back, and a foreign entry is not ours.
   if (!Contains(entry) || entry->State == rsDiscarded) return;
+  ++generation_;
   if (entry->SavedData != nullptr) {
     // The saved copy becomes the data: nothing needs copying.
     FreeData(entry->Data);
@@ -184,6 +201,7 @@ void TKerbaCursor::RevertAll() {
 }
 
 void TKerbaCursor::CommitAll() {
+  ++generation_;
   for (TKerbaRecord* entry : records_) {
     switch (entry->State) {
       case rsDeleted:
@@ -202,6 +220,7 @@ void TKerbaCursor::CommitAll() {
 // ---- Clearing -------------------------------------------------------------------
 
 void TKerbaCursor::ClearRecords() {
+  ++generation_;
   // The blocks of the arena go with it at once; only what a caller put into
   // the store's slots from the heap is freed one by one.
   for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
@@ -220,6 +239,7 @@ void TKerbaCursor::ClearRecords() {
 }
 
 void TKerbaCursor::ClearFields() {
+  ++generation_;
   while (!fields_.empty()) fields_.pop_back();  // the last first
   recordSize_ = 0;
 }
@@ -257,6 +277,7 @@ bool TKerbaCursor::HasDuplicateKey(const uint8_t* buffer, const TKerbaRecord* le
 }
 
 void TKerbaCursor::SortRecords(std::string_view keyNames, bool caseInsensitive) {
+  ++generation_;
   KeyFieldList keys;
   ResolveFieldList(*this, keyNames, keys);
   if (!keys.empty()) SortByKeys(records_, keys, caseInsensitive, false);

@@ -62,6 +62,10 @@ class TKerbaCursor {
   std::function<void(void** userData)> OnDiscardRecordData;
   // Progress while reading or writing, a whole percentage, when it changes.
   std::function<void(int percent)> OnProgress;
+  // The same moments, and the last record, told as records done of all
+  // records. It may raise: a read then leaves the store empty, a write leaves
+  // the file as it was.
+  std::function<void(int64_t done, int64_t total)> OnProgressCount;
   // The password check for a protected image; empty: PasswordCheckHook().
   TKerbaPasswordCheck PasswordCheck;
 
@@ -127,6 +131,13 @@ class TKerbaCursor {
   const std::vector<TKerbaRecord*>& Records() const { return records_; }
   // True when entry is one of this store's entries (any state).
   bool Contains(const TKerbaRecord* entry) const;
+  // A number that changes whenever the store changes a record's values or
+  // state, adds, discards or reorders entries, or is cleared or read anew: a
+  // copy of the store's values made at one generation is current while the
+  // generation stays the same; no other store ever has the same generation. REQUIRES for that promise: values are changed
+  // through the store's own operations (a caller that writes into an entry's
+  // data directly keeps no copy of it).
+  uint64_t Generation() const { return generation_; }
 
   // ---- Changing records --------------------------------------------------------
 
@@ -225,6 +236,7 @@ class TKerbaCursor {
   TKerbaFieldList fields_;
   std::vector<TKerbaRecord*> records_;
   std::unique_ptr<TEntryArena> entries_;
+  uint64_t generation_;
   TKerbaValueArena arena_;
   TSharedImage image_;  // the image values point into, while they do
   std::string descriptionText_;

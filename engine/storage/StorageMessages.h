@@ -8,7 +8,8 @@
 
 namespace kerba {
 
-// Puts the arguments, in order, in place of the "%s" and "%d" of pattern.
+// Puts the arguments, in order, in place of the "%s" and "%d" of pattern, or
+// of its replacement in the installed message table (platform/MessageTable.h).
 std::string FormatStorageMessage(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 inline constexpr const char* SBufferCorruption = "Buffer structure corruption!";

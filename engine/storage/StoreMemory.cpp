@@ -111,6 +111,7 @@ uint8_t* TKerbaCursor::DuplicateData(const uint8_t* source) {
 
 void TKerbaCursor::LetGoOfImage() {
   if (image_ == nullptr) return;
+  ++generation_;
   for (TKerbaRecord* entry : records_) {
     for (uint8_t* data : {entry->Data, entry->SavedData}) {
       if (data == nullptr) continue;

@@ -360,6 +360,7 @@ TKerbaCursor::TParseResult TKerbaCursor::ParseFieldEntry(std::string_view entry,
   if (field->Kind == TKerbaFieldKind::AutoInc && autoIncName_.empty()) autoIncName_ = field->Name;
   field->Offset = recordSize_;
   recordSize_ += field->Width;
+  ++generation_;
   fields_.push_back(std::move(field));
   return TParseResult::Ok;
 }

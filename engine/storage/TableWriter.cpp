@@ -17,6 +17,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Guid.h"
+#include "platform/MessageTable.h"
+#include "platform/PlatformMessages.h"
 #include "storage/KerbaCursor.h"
 #include "storage/Sapphire.h"
 #include "storage/StorageMessages.h"
@@ -244,8 +246,8 @@ class TFileSink final : public TKerbaImageSink {
   TFileSink(TFileWriter& writer, const std::string& path) : writer_(writer), path_(path) {}
   void Put(const void* data, size_t size) override {
     if (writer_.Position() + size > kMaxTableFileSize) {
-      throw EInOutError("Cannot write file \"" + Utf8ToCp1251(path_) + "\". " +
-                        Utf8ToCp1251(std::strerror(EFBIG)));
+      const std::string reason(LoadMessage(Utf8ToCp1251(std::strerror(EFBIG))));
+      throw EInOutError(FormatMessageText(SCannotWriteFile, {Utf8ToCp1251(path_), reason}));
     }
     writer_.Write(data, size);
   }

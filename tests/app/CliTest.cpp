@@ -61,10 +61,10 @@ TEST(CliOptions, RefusesWhatItDoesNotKnow) {
     std::vector<const char*> args;
     const char* error;
   } cases[] = {
-      {{"--form", "/a"}, "unknown option --form"},
-      {{"/a"}, "unknown option /a"},
-      {{"--from"}, "option --from needs a value"},
-      {{"--lists", "from,colour"}, "unknown list \"colour\" (expected from, forma, kol)"},
+      {{"--form", "/a"}, "неизвестный параметр --form"},
+      {{"/a"}, "неизвестный параметр /a"},
+      {{"--from"}, "параметру --from нужно значение"},
+      {{"--lists", "from,colour"}, "неизвестный список \"colour\" (допустимы from, forma, kol)"},
   };
   for (const auto& c : cases) {
     TCliOptions options;
@@ -117,11 +117,31 @@ TEST(CliHost, GivesTheCommandLinePasswordOnce) {
   std::string password;
   EXPECT_TRUE(host.AskPassword("t", password));
   EXPECT_EQ(password, "pw");
-  // There is no second try: the engine's "Try again" becomes "wrong".
-  host.ShowMessage(TMessageKind::mkPlain, "Password is invalid. Try again");
+  // There is no second try: the run's "Try again" becomes "wrong".
+  host.ShowMessage(TMessageKind::mkPasswordInvalid, "Неверный пароль таблицы t. Попробуйте ещё раз.");
   // A wrong one is not offered again, and standard input is no terminal here.
   EXPECT_FALSE(host.AskPassword("t", password));
-  EXPECT_EQ(err.Text(), "The password given with --password is wrong.\n");
+  EXPECT_EQ(err.Text(), "Пароль, указанный в --password, неверен.\n");
+}
+
+TEST(CliHost, CtrlCStopsTheRunAtItsNextStepOrPrompt) {
+  Capture out, err;
+  bool interrupted = false;
+  TCliHost host(out.File(), err.File(), false, std::nullopt, false, [&] { return interrupted; });
+  EXPECT_TRUE(host.Progress(TProgressStage::psReadOld, 1, 2));
+  interrupted = true;
+  EXPECT_FALSE(host.Progress(TProgressStage::psReadOld, 2, 2));
+  std::string password;
+  EXPECT_THROW(host.AskPassword("Введите пароль:", password), ERunStopped);
+}
+
+TEST(CliUsage, IsRussianAndTellsTheExitStatuses) {
+  const std::string usage = CliUsage();
+  EXPECT_EQ(usage.rfind(CliUsageLine(), 0), 0u);
+  for (const char* part : {"Использование: delmoconv2xto3x-cli --from КАТАЛОГ --images КАТАЛОГ --to КАТАЛОГ",
+                           "--replace-lists", "--password ПАРОЛЬ", "Ctrl-C", "130"})
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+  EXPECT_EQ(usage.find("Usage"), std::string::npos);
 }
 
 TEST(CliHost, ProgressIsOneUpdatingLineOnATerminalOnly) {
@@ -133,12 +153,12 @@ TEST(CliHost, ProgressIsOneUpdatingLineOnATerminalOnly) {
   EXPECT_EQ(err.Text(), "");
 
   TCliHost terminal(out.File(), err.File(), false, std::nullopt, true);
-  EXPECT_TRUE(terminal.Progress(S::psReadOld, 40, 100));
+  EXPECT_TRUE(terminal.Progress(S::psReadOld, 40 << 20, 100 << 20));
   EXPECT_TRUE(terminal.Progress(S::psCopy, 0, 4));
   EXPECT_TRUE(terminal.Progress(S::psCopy, 4, 4));
   terminal.AppendLog("Каталог скопирован.");
   terminal.EndProgress();
-  EXPECT_EQ(err.Text(), "\rЧтение delmo2table.d: 40% [########            ]\033[K"
+  EXPECT_EQ(err.Text(), "\rЧтение delmo2table.d: 40% из 100 МБ [########            ]\033[K"
                         "\rСкопировано записей: 0 из 4 [                    ]\033[K"
                         "\rСкопировано записей: 4 из 4 [####################]\033[K"
                         "\r\033[K");

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "FakeConversionTable.h"
 #include "ImageExport.h"
 #include "JpegSamples.h"
 #include "RecordingHost.h"
 #include "TestFiles.h"
+#include "platform/Files.h"
 #include "platform/Cp1251.h"
 #include "platform/UiHooks.h"
 
@@ -28,7 +32,19 @@ class ConversionRunTest : public ::testing::Test {
     std::filesystem::create_directories(inputs.PathImg);
     from.fields = to.fields = CatalogueFieldNames();
   }
-  TRunResult Run() { return TConversionRun(host, from, to).Execute(inputs); }
+  TRunResult Run() {
+    TConversionRun run(host, from, to);
+    if (space) run.VolumeSpaceOf = space;
+    return run.Execute(inputs);
+  }
+  std::string Summary(int records, int pictures, int lists) const {
+    return "Скопировано записей: " + std::to_string(records) + ". Записано файлов изображений: " +
+           std::to_string(pictures) + ", в каталог " + inputs.PathImg + ". Скопировано списков: " +
+           std::to_string(lists) + ".";
+  }
+  std::string PicturesLeft(int pictures) const {
+    return "Записано файлов изображений: " + std::to_string(pictures) + ", в каталог " + inputs.PathImg + ".";
+  }
   FakeRecord& NewRecord(size_t i) { return to.records.at(i); }
 
   TempDir dir;
@@ -36,6 +52,7 @@ class ConversionRunTest : public ::testing::Test {
   RecordingHost host;
   FakeConversionTable from;
   FakeConversionTable to;
+  std::function<std::optional<TVolumeSpace>(const std::string&)> space;
 };
 
 TEST_F(ConversionRunTest, ChecksTheInputsInOrderAndStopsAtTheFirstFailure) {
@@ -85,6 +102,8 @@ TEST_F(ConversionRunTest, CopiesRecordsSavesAndFinishes) {
   from.records[1]["Title"] = FakeValue::Str(kerba::Utf8ToCp1251("Ваза"));
   inputs.ListFrom = inputs.ListForma = inputs.ListKol = true;
   WriteFile(inputs.PathFrom + "/spiski/forma.txt", "forma");
+  from.fileBytes = 4000;
+  to.fileBytes = 400;
 
   EXPECT_EQ(Run(), TRunResult::rrDone);
 
@@ -99,20 +118,24 @@ TEST_F(ConversionRunTest, CopiesRecordsSavesAndFinishes) {
   EXPECT_EQ(host.log, (Lines{"Каталог скопирован.", "",
                              "Файл from.txt со списком \"Источник поступления\" отсутствует.", "",
                              "Список \"Форма поступления\" скопирован.", "",
-                             "Файл kol.txt со списком \"Коллекция\" отсутствует."}));
+                             "Файл kol.txt со списком \"Коллекция\" отсутствует.", Summary(2, 0, 1)}));
   EXPECT_EQ(host.blocks, (std::vector<bool>{false, true}));
   EXPECT_EQ(host.resets, 1);
   EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{K::mkInformation, "Работа завершена."}}));
   EXPECT_EQ(host.focus, std::vector<F>{F::ftCancel});
   EXPECT_EQ(host.clears, 1);
-  // Progress of the copy, record by record, ended before the lists.
+  // Progress of reading both tables (bytes, then records), of looking at the
+  // old records, of the copy record by record and of the write.
   using S = TProgressStage;
-  const auto copy = [](int64_t done) { return RecordingHost::Step{S::psCopy, done, 2}; };
+  using Step = RecordingHost::Step;
   const auto& steps = host.progress;
-  const std::vector<RecordingHost::Step> copying = {copy(0), copy(1), copy(2)};
-  EXPECT_NE(std::search(steps.begin(), steps.end(), copying.begin(), copying.end()), steps.end());
-  EXPECT_EQ(host.Count(S::psReadOld, 100), 1u);
-  EXPECT_EQ(host.Count(S::psReadNew, 100), 1u);
+  const std::vector<Step> expected = {{S::psReadOld, 2000, 4000}, {S::psReadOld, 4000, 4000}, {S::psParseOld, 2, 2},
+                                      {S::psReadNew, 400, 400},   {S::psCheck, 2, 2},         {S::psCopy, 0, 2},
+                                      {S::psCopy, 1, 2},          {S::psCopy, 2, 2},          {S::psWrite, 100, 100}};
+  size_t at = 0;
+  for (const Step& step : steps)
+    if (at < expected.size() && step == expected[at]) ++at;
+  EXPECT_EQ(at, expected.size()) << "progress step " << at << " missing or out of order";
   EXPECT_GE(host.progressEnds, 1);
 }
 
@@ -152,7 +175,7 @@ TEST_F(ConversionRunTest, OldTableWithoutRecordsWritesNothingButCopiesLists) {
   EXPECT_FALSE(to.Called("SaveToFile"));
   EXPECT_FALSE(to.Called("SaveChanges"));
   EXPECT_FALSE(to.Called("CommitChanges"));
-  EXPECT_EQ(host.log, (Lines{"", "Список \"Коллекция\" скопирован."}));
+  EXPECT_EQ(host.log, (Lines{"", "Список \"Коллекция\" скопирован.", Summary(0, 0, 1)}));
   EXPECT_EQ(host.messages.back().text, "Работа завершена.");
 }
 
@@ -214,7 +237,10 @@ TEST_F(ConversionRunTest, EveryTextRuleField) {
   }
 }
 
-TEST_F(ConversionRunTest, ErrorStopsTheRunNamesTheRecordAndClosesBothTables) {
+TEST_F(ConversionRunTest, ErrorStopsTheRunAndTheLogSaysWhyAndWhatWasLeft) {
+  const std::string oldTable = inputs.PathFrom + "/Table/delmo2table.d";
+  const std::string newTable = inputs.PathTo + "/Table/delmo3table.d";
+  const std::string convert = "Could not convert variant of type (String) into type (Double)";
   const struct {
     const char* name;
     std::function<void(ConversionRunTest&)> arrange;
@@ -223,24 +249,42 @@ TEST_F(ConversionRunTest, ErrorStopsTheRunNamesTheRecordAndClosesBothTables) {
   } cases[] = {
       {"non-text value in a text-rule field",
        [](ConversionRunTest& t) { t.from.records[1]["Sost"] = FakeValue::Num(5); },
-       "Could not convert variant of type (String) into type (Double)",
-       {"Ошибка в записи 2 (RegN \"2\"), конвертация прервана."}},
+       "Ошибка в записи 2 (RegN \"2\") таблицы delmo2table.d: " + convert,
+       {"Ошибка в записи 2 (RegN \"2\"), конвертация прервана.", "Ошибка: " + convert}},
       {"number in a picture field that is no BLOB",
        [](ConversionRunTest& t) { t.from.records[2]["Img2"] = FakeValue::Num(5); },
-       "Could not convert variant of type (String) into type (Double)",
-       {"Ошибка в записи 3 (RegN \"3\"), конвертация прервана."}},
+       "Ошибка в записи 3 (RegN \"3\") таблицы delmo2table.d: " + convert,
+       {"Ошибка в записи 3 (RegN \"3\"), конвертация прервана.", "Ошибка: " + convert}},
       {"RegN that is outside text", [](ConversionRunTest& t) {
          t.from.records[1]["RegN"] = FakeValue::Str("<i>x</i>");
          t.from.records[1]["Sost"] = FakeValue::Num(5);
        },
-       "Could not convert variant of type (String) into type (Double)",
-       {"Ошибка в записи 2 (RegN \"<i>x</i>\"), конвертация прервана."}},
+       "Ошибка в записи 2 (RegN \"<i>x</i>\") таблицы delmo2table.d: " + convert,
+       {"Ошибка в записи 2 (RegN \"<i>x</i>\"), конвертация прервана.", "Ошибка: " + convert}},
       {"field missing from the new table",
        [](ConversionRunTest& t) { t.to.fields.erase(std::find(t.to.fields.begin(), t.to.fields.end(), "Kolvo")); },
-       "Field 'Kolvo' not found", {"Ошибка в записи 1 (RegN \"1\"), конвертация прервана."}},
+       "Ошибка в записи 1 (RegN \"1\") таблицы delmo2table.d: Field 'Kolvo' not found",
+       {"Ошибка в записи 1 (RegN \"1\"), конвертация прервана.", "Ошибка: Field 'Kolvo' not found"}},
+      // The engine names its component; the user knows the table by its file.
       {"old table cannot be opened",
-       [](ConversionRunTest& t) { t.from.onOpen = [] { throw kerba::Exception("Error opening table: damaged"); }; },
-       "Error opening table: damaged", {}},
+       [](ConversionRunTest& t) {
+         t.from.onOpen = [] { throw kerba::Exception("TableFrom: Error opening table: damaged"); };
+       },
+       "Не удалось открыть таблицу delmo2table.d программы Kavri v2.x (" + oldTable + "): Error opening table: damaged",
+       {"Ошибка: Не удалось открыть таблицу delmo2table.d программы Kavri v2.x (" + oldTable +
+        "): Error opening table: damaged"}},
+      {"new table cannot be opened",
+       [](ConversionRunTest& t) { t.to.onOpen = [] { throw kerba::Exception("TableTo: Error opening file x"); }; },
+       "Не удалось открыть таблицу delmo3table.d программы Kavri v3.x (" + newTable + "): Error opening file x",
+       {"Ошибка: Не удалось открыть таблицу delmo3table.d программы Kavri v3.x (" + newTable +
+        "): Error opening file x"}},
+      {"new table cannot be saved",
+       [](ConversionRunTest& t) {
+         t.to.onSave = [] { throw kerba::EInOutError("Cannot write file \"x\". No space left on device"); };
+       },
+       "Не удалось записать таблицу delmo3table.d (" + newTable + "): Cannot write file \"x\". No space left on device",
+       {"Ошибка: Не удалось записать таблицу delmo3table.d (" + newTable +
+        "): Cannot write file \"x\". No space left on device"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,22 +300,42 @@ TEST_F(ConversionRunTest, ErrorStopsTheRunNamesTheRecordAndClosesBothTables) {
     try {
       Run();
       FAIL() << "no error";
-    } catch (const kerba::Exception& e) {
-      EXPECT_EQ(e.Message, c.error);
+    } catch (const EConversionError& e) {
+      EXPECT_EQ(kerba::Cp1251ToUtf8(e.Message), c.error);
     }
-    EXPECT_EQ(host.log, c.log);
+    Lines log = c.log;
+    log.push_back(PicturesLeft(0));
+    log.push_back("Файл delmo3table.d не изменён.");
+    EXPECT_EQ(host.log, log);
     // Both tables closed, the records appended in memory dropped, the inputs
     // enabled again: Enter starts a new run from the files as they are.
     EXPECT_EQ(host.blocks, (std::vector<bool>{false, true}));
     EXPECT_TRUE(from.Called("Close"));
     EXPECT_TRUE(to.Called("Close"));
     EXPECT_TRUE(to.records.empty());
-    EXPECT_FALSE(to.Called("SaveToFile"));
     EXPECT_FALSE(to.Called("SaveChanges"));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.focus.empty());
     EXPECT_FALSE(Exists(inputs.PathTo + "/spiski"));
   }
+}
+
+TEST_F(ConversionRunTest, ErrorAfterTheNewTableWasWrittenSaysSo) {
+  from.records = {OldCatalogueRecord("1")};
+  from.records[0]["Img1"] = FakeValue::Bytes(MakeJpeg(8, 8, false));
+  WriteFile(inputs.PathTo + "/spiski", "a file where the list folder goes");
+  try {
+    Run();
+    FAIL() << "no error";
+  } catch (const EConversionError& e) {
+    EXPECT_EQ(kerba::Cp1251ToUtf8(e.Message).rfind("Не удалось создать каталог списков " + inputs.PathTo + "/spiski: ", 0),
+              0u)
+        << kerba::Cp1251ToUtf8(e.Message);
+  }
+  ASSERT_EQ(host.log.size(), 4u);
+  EXPECT_EQ(host.log[0], "Каталог скопирован.");
+  EXPECT_EQ(host.log[2], PicturesLeft(1));
+  EXPECT_EQ(host.log[3], "Файл delmo3table.d записан.");
 }
 
 TEST_F(ConversionRunTest, RetryAfterAnErrorStartsFromTheFiles) {
@@ -311,13 +375,29 @@ TEST_F(ConversionRunTest, StoppedRunWritesNothingMoreAndSaysWhatWasWritten) {
   EXPECT_EQ(host.blocks, (std::vector<bool>{false, true}));
   EXPECT_EQ(host.resets, 0);
 
-  // Asked for while a table is read, the stop comes once it is read.
+  // Asked for while the old table is read, the stop comes at once: the read
+  // ends there and the new table is never opened.
   host = {};
   to.calls.clear();
-  host.stopAt = [](const RecordingHost::Step& step) { return step.stage == TProgressStage::psReadOld; };
+  from.fileBytes = 4000;
+  host.stopAt = [](const RecordingHost::Step& step) {
+    return step.stage == TProgressStage::psReadOld && step.done == 1000;
+  };
   EXPECT_EQ(Run(), TRunResult::rrStopped);
-  EXPECT_FALSE(to.Called("Append"));
-  EXPECT_EQ(host.log.at(1), "Записано файлов изображений: 0, в каталог " + inputs.PathImg + ".");
+  EXPECT_FALSE(host.Reported({TProgressStage::psReadOld, 2000, 4000}));
+  EXPECT_FALSE(from.open);
+  EXPECT_FALSE(to.Called("Open"));
+  EXPECT_EQ(host.log, (Lines{"Конвертация остановлена.", PicturesLeft(0), "Файл delmo3table.d не изменён."}));
+
+  // Asked for while the new table is written, the stop comes once it is
+  // written: the lists are not copied, and the log says the table was written.
+  host = {};
+  host.stopAt = [](const RecordingHost::Step& step) { return step.stage == TProgressStage::psWrite; };
+  EXPECT_EQ(Run(), TRunResult::rrStopped);
+  EXPECT_TRUE(to.Called("SaveToFile"));
+  EXPECT_FALSE(Exists(inputs.PathTo + "/spiski"));
+  EXPECT_EQ(host.log, (Lines{"Каталог скопирован.", "Конвертация остановлена.", PicturesLeft(3),
+                             "Файл delmo3table.d записан."}));
 }
 
 TEST_F(ConversionRunTest, TheNewTableIsWrittenOnce) {
@@ -376,6 +456,101 @@ TEST_F(ConversionRunTest, ImageFolderThatTheNewTableCannotHoldIsRefused) {
   to.sizes = {{"Img1", exact}, {"Img2", exact}};
   EXPECT_EQ(Run(), TRunResult::rrDone);
   EXPECT_EQ(NewRecord(0)["Img1"], FakeValue::Str(kerba::Utf8ToCp1251(inputs.PathImg + "/12345-1.jpg")));
+}
+
+TEST_F(ConversionRunTest, FoldersThatTakeNoFilesAreRefusedBeforeAnythingIsWritten) {
+  const std::string tableFolder = inputs.PathTo + "/Table";
+  const struct {
+    const char* name;
+    bool pictures;
+    int error;
+    std::string message;
+    F focus;
+  } cases[] = {
+      {"image folder", true, EROFS,
+       "В каталог для сохранения изображений " + inputs.PathImg + " нельзя записать файлы: Cannot create file \"" +
+           inputs.PathImg + "/" + kProbeFileName + "\". " + std::strerror(EROFS) + "\nНичего не записано.",
+       F::ftImg},
+      {"new table's folder", false, EACCES,
+       "В каталог " + tableFolder + " таблицы delmo3table.d нельзя записать файлы: Cannot create file \"" +
+           tableFolder + "/" + kProbeFileName + "\". " + std::strerror(EACCES) + "\nНичего не записано.",
+       F::ftTo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host = {};
+    to.calls.clear();
+    from.records = {OldCatalogueRecord("1")};
+    if (c.pictures) from.records[0]["Img1"] = FakeValue::Bytes(MakeJpeg(8, 8, false));
+    // The first file the run makes is the probe of the first folder it looks at.
+    kerba::FailFileCall(1, c.error);
+    EXPECT_EQ(Run(), TRunResult::rrRefused);
+    kerba::FailFileCall(0, 0);
+    EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{K::mkError, c.message}}));
+    EXPECT_EQ(host.focus, std::vector<F>{c.focus});
+    EXPECT_EQ(host.blocks, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(to.Called("Append"));
+    EXPECT_FALSE(to.open || from.open);
+    EXPECT_TRUE(std::filesystem::is_empty(inputs.PathImg));
+    EXPECT_FALSE(Exists(tableFolder + "/" + kProbeFileName));
+  }
+}
+
+TEST_F(ConversionRunTest, VolumesWithoutRoomForThePicturesAndTheTableAreRefused) {
+  const std::string jpeg = MakeJpeg(8, 8, false);
+  from.records = {OldCatalogueRecord("1")};
+  from.records[0]["Img1"] = FakeValue::Bytes(jpeg);
+  const std::string tableFolder = inputs.PathTo + "/Table";
+  const uint64_t pictures = jpeg.size();
+  // The new table: the old one without its pictures (here nothing), and two
+  // picture paths a record.
+  const uint64_t table = 2 * (inputs.PathImg.size() + 1 + 1 + 6);
+  const auto bytes = [](uint64_t n) { return std::to_string(n) + " Б"; };
+  const struct {
+    const char* name;
+    TVolumeSpace images, tables;
+    std::string message;  // empty: the run goes on
+    F focus;
+  } cases[] = {
+      {"one volume, a byte short", {1 << 30, pictures + table - 1}, {1 << 30, pictures + table - 1},
+       "Недостаточно места на диске для файлов изображений и таблицы delmo3table.d: нужно " +
+           bytes(pictures + table) + ", свободно " + bytes(pictures + table - 1) + " (каталоги " + inputs.PathImg +
+           " и " + tableFolder + " на одном диске).\nНичего не записано.",
+       F::ftImg},
+      {"two volumes, pictures a byte short", {1 << 30, pictures - 1}, {1 << 20, 1 << 20},
+       "Недостаточно места на диске для файлов изображений: нужно " + bytes(pictures) + ", свободно " +
+           bytes(pictures - 1) + " (каталог " + inputs.PathImg + ").\nНичего не записано.",
+       F::ftImg},
+      {"two volumes, table a byte short", {1 << 30, 1 << 20}, {1 << 20, table - 1},
+       "Недостаточно места на диске для таблицы delmo3table.d: нужно " + bytes(table) + ", свободно " +
+           bytes(table - 1) + " (каталог " + tableFolder + ").\nНичего не записано.",
+       F::ftTo},
+      {"one volume, exactly enough", {1 << 30, pictures + table}, {1 << 30, pictures + table}, "", F::ftCancel},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host = {};
+    to.calls.clear();
+    to.records.clear();
+    space = [&](const std::string& folder) -> std::optional<TVolumeSpace> {
+      if (folder == inputs.PathImg) return c.images;
+      if (folder == tableFolder) return c.tables;
+      ADD_FAILURE() << "asked about " << folder;
+      return std::nullopt;
+    };
+    const bool refused = !c.message.empty();
+    EXPECT_EQ(Run(), refused ? TRunResult::rrRefused : TRunResult::rrDone);
+    if (refused) {
+      EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{K::mkError, c.message}}));
+    }
+    EXPECT_EQ(host.focus, std::vector<F>{c.focus});
+    EXPECT_EQ(to.Called("Append"), !refused);
+  }
+  // A volume that cannot tell its room refuses nothing.
+  host = {};
+  to.records.clear();
+  space = [](const std::string&) { return std::nullopt; };
+  EXPECT_EQ(Run(), TRunResult::rrDone);
 }
 
 TEST_F(ConversionRunTest, ExportsPicturesAndStoresTheirPaths) {
@@ -459,8 +634,10 @@ TEST_F(ConversionRunTest, PictureThatCannotBeWrittenStopsTheRun) {
     std::string error;
   } cases[] = {
       {"RegN with a slash", FakeValue::Str("../up"),
-       "Cannot create file \"" + inputs.PathImg + "/../up-1.jpg\". The file name is not valid"},
-      {"RegN that is Null", FakeValue{}, "Could not convert variant of type (Null) into type (String)"},
+       "Ошибка в записи 2 (RegN \"../up\") таблицы delmo2table.d: Cannot create file \"" + inputs.PathImg +
+           "/../up-1.jpg\". The file name is not valid"},
+      {"RegN that is Null", FakeValue{},
+       "Ошибка в записи 2 таблицы delmo2table.d: Could not convert variant of type (Null) into type (String)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -475,9 +652,10 @@ TEST_F(ConversionRunTest, PictureThatCannotBeWrittenStopsTheRun) {
     try {
       Run();
       FAIL() << "no error";
-    } catch (const kerba::Exception& e) {
-      EXPECT_EQ(e.Message, c.error);
+    } catch (const EConversionError& e) {
+      EXPECT_EQ(kerba::Cp1251ToUtf8(e.Message), c.error);
     }
+    EXPECT_EQ(host.log.at(2), PicturesLeft(0));
     EXPECT_FALSE(to.Called("SaveToFile"));
     EXPECT_FALSE(Exists(dir / "up-1.jpg"));
   }
@@ -491,10 +669,19 @@ TEST_F(ConversionRunTest, TheEngineAsksAndTellsThroughTheHostDuringTheRun) {
     given = password;
     kerba::UiHooks().ShowMessage("Password is invalid. Try again");
   };
+  to.onOpen = [&] { kerba::UiHooks().ShowMessage("Password is invalid. Try again"); };
   host.passwordAnswers = {"Пароль"};
   EXPECT_EQ(Run(), TRunResult::rrDone);
   EXPECT_EQ(given, kerba::Utf8ToCp1251("Пароль"));
-  EXPECT_EQ(host.messages.front(), (RecordedMessage{K::mkPlain, "Password is invalid. Try again"}));
+  // Both name the table being read.
+  EXPECT_EQ(host.passwordPrompts,
+            Lines{"Таблица delmo2table.d программы Kavri v2.x защищена паролем. Введите пароль:"});
+  EXPECT_EQ(host.messages.at(0), (RecordedMessage{K::mkPasswordInvalid,
+                                                  "Неверный пароль таблицы delmo2table.d программы Kavri v2.x. "
+                                                  "Попробуйте ещё раз."}));
+  EXPECT_EQ(host.messages.at(1), (RecordedMessage{K::mkPasswordInvalid,
+                                                  "Неверный пароль таблицы delmo3table.d программы Kavri v3.x. "
+                                                  "Попробуйте ещё раз."}));
   // Outside a run the engine's hooks are what they were.
   std::string password;
   EXPECT_FALSE(kerba::UiHooks().AskPassword("t", password));

@@ -2,6 +2,15 @@
 // the table files on disk to the new table file, the picture files and the lists.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)  // a POSIX terminal for the Ctrl-C case below
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
 #include <cstdio>
 
 #include "ConversionRun.h"
@@ -57,8 +66,11 @@ class EndToEndTest : public ::testing::Test {
     try {
       Run();
       ADD_FAILURE() << "no error";
-    } catch (const kerba::Exception& e) {
-      EXPECT_NE(e.Message.find(part), std::string::npos) << e.Message;
+    } catch (const EConversionError& e) {
+      const std::string text = kerba::Cp1251ToUtf8(e.Message);
+      EXPECT_NE(text.find(part), std::string::npos) << text;
+      // The log keeps why, and what was left.
+      EXPECT_NE(std::find(host.log.begin(), host.log.end(), "Файл delmo3table.d не изменён."), host.log.end());
     }
     EXPECT_EQ(ReadFile(NewTable()), before);
     EXPECT_EQ(host.blocks, (std::vector<bool>{false, true}));
@@ -91,8 +103,12 @@ TEST_F(EndToEndTest, ConvertsTheCatalogue) {
 
   ASSERT_EQ(Run(), TRunResult::rrDone);
 
+  // The picture files written: КП-1's two (the later record's first replaced
+  // the earlier one's) and КП-2's second; КП-3's is no JPEG.
   EXPECT_EQ(host.log, (Lines{"Каталог скопирован.", "", "Список \"Источник поступления\" скопирован.", "",
-                             "Файл kol.txt со списком \"Коллекция\" отсутствует."}));
+                             "Файл kol.txt со списком \"Коллекция\" отсутствует.",
+                             "Скопировано записей: 4. Записано файлов изображений: 3, в каталог " + inputs.PathImg +
+                                 ". Скопировано списков: 1."}));
   EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{TMessageKind::mkInformation, "Работа завершена."}}));
   EXPECT_EQ(ReadFile(inputs.PathTo + "/spiski/from.txt"), "Дар\r\nПокупка\r\n");
   EXPECT_FALSE(Exists(inputs.PathTo + "/spiski/forma.txt"));
@@ -162,7 +178,9 @@ TEST_F(EndToEndTest, OldTableWithoutRecordsWritesNoTableButCopiesLists) {
   const std::string before = ReadFile(NewTable());
   EXPECT_EQ(Run(), TRunResult::rrDone);
   EXPECT_EQ(ReadFile(NewTable()), before);
-  EXPECT_EQ(host.log, (Lines{"", "Список \"Коллекция\" скопирован."}));
+  EXPECT_EQ(host.log, (Lines{"", "Список \"Коллекция\" скопирован.",
+                             "Скопировано записей: 0. Записано файлов изображений: 0, в каталог " + inputs.PathImg +
+                                 ". Скопировано списков: 1."}));
   EXPECT_EQ(ReadFile(inputs.PathTo + "/spiski/kol.txt"), "kol");
 }
 
@@ -180,7 +198,8 @@ TEST_F(EndToEndTest, ProtectedOldTableAsksForItsPassword) {
   host.passwordAnswers = {"wrong", "also wrong", "Пароль"};
   ASSERT_EQ(Run(), TRunResult::rrDone);
   EXPECT_EQ(host.passwordQuestions, 3);
-  const RecordedMessage invalid{TMessageKind::mkPlain, "Password is invalid. Try again"};
+  const RecordedMessage invalid{TMessageKind::mkPasswordInvalid,
+                                "Неверный пароль таблицы delmo2table.d программы Kavri v2.x. Попробуйте ещё раз."};
   EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(), invalid), 2);
   EXPECT_EQ(ReadTable(NewTable()).at(0).at("Title"), Text("Секрет"));
 }
@@ -219,14 +238,21 @@ TEST_F(EndToEndTest, RetryAfterAnErrorStartsFromTheFilesAsTheyAre) {
   const auto from = CreateKerbaConversionTable("DatabaseFrom", "TableFrom");
   const auto to = CreateKerbaConversionTable("DatabaseTo", "TableTo");
   MakeNew();
+  // The third record has a picture and no RegN to name its file after: the
+  // run stops there, after the first record's picture.
   MakeOld({{{"RegN", Text("1")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}},
-           {{"RegN", Text("2")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}}});
-  inputs.PathImg = dir / "not yet there";
-  EXPECT_THROW(TConversionRun(host, *from, *to).Execute(inputs), kerba::Exception);
-  EXPECT_EQ(host.log, Lines{"Ошибка в записи 1 (RegN \"1\"), конвертация прервана."});
+           {{"RegN", Text("2")}},
+           {{"Img1", TVariant(MakeJpeg(8, 8, false))}}});
+  EXPECT_THROW(TConversionRun(host, *from, *to).Execute(inputs), EConversionError);
+  ASSERT_EQ(host.log.size(), 4u);
+  EXPECT_EQ(host.log[0], "Ошибка в записи 3, конвертация прервана.");
+  EXPECT_EQ(host.log[1], "Ошибка: Could not convert variant of type (Null) into type (String)");
+  EXPECT_EQ(host.log[2], "Записано файлов изображений: 1, в каталог " + inputs.PathImg + ".");
+  EXPECT_EQ(host.log[3], "Файл delmo3table.d не изменён.");
 
   host = {};
-  std::filesystem::create_directories(inputs.PathImg);
+  MakeOld({{{"RegN", Text("1")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}},
+           {{"RegN", Text("2")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}}});
   ASSERT_EQ(TConversionRun(host, *from, *to).Execute(inputs), TRunResult::rrDone);
   EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{TMessageKind::mkInformation, "Работа завершена."}}));
   EXPECT_EQ(ReadTable(NewTable()).size(), 2u);
@@ -239,14 +265,19 @@ TEST_F(EndToEndTest, ProgressOfReadingCopyingAndOneWrite) {
   MakeNew();
   ASSERT_EQ(Run(), TRunResult::rrDone);
   using S = TProgressStage;
-  // The engine reports reading by percent, then the run counts the records.
+  // The engine reports reading by bytes and then by records parsed, and the
+  // run counts the records it looks at and copies.
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(OldTable()));
+  EXPECT_TRUE(host.Reported({S::psReadOld, size, size}));
   EXPECT_GT(std::count_if(host.progress.begin(), host.progress.end(),
-                          [](const auto& step) { return step.stage == S::psReadOld && step.done > 0 && step.done < 100; }),
-            0);
+                          [](const auto& step) { return step.stage == S::psParseOld && step.done < 300; }),
+            10);
+  EXPECT_TRUE(host.Reported({S::psParseOld, 300, 300}));
+  EXPECT_TRUE(host.Reported({S::psCheck, 300, 300}));
   EXPECT_EQ(host.progress.back().stage, S::psWrite);
   EXPECT_EQ(std::count(host.progress.begin(), host.progress.end(), RecordingHost::Step{S::psCopy, 300, 300}), 1);
   // The engine reports each write of the table up to 100 percent: it is written once.
-  EXPECT_EQ(host.Count(S::psWrite, 100), 1u);
+  EXPECT_EQ(std::count(host.progress.begin(), host.progress.end(), RecordingHost::Step{S::psWrite, 100, 100}), 1);
 }
 
 TEST_F(EndToEndTest, StoppedRunLeavesTheNewTableUntouched) {
@@ -287,9 +318,19 @@ TEST_F(EndToEndTest, PicturesThatCannotBeWrittenStopTheRun) {
   EXPECT_FALSE(Exists(dir / "outside-1.jpg"));
   EXPECT_TRUE(Exists(inputs.PathImg + "/ok-1.jpg"));  // written before the run stopped
 
+  // A missing image folder is found before anything is written.
   host = {};
   inputs.PathImg = dir / "missing";
-  ExpectStops("Cannot create file \"" + inputs.PathImg + "/ok-1.jpg\".");
+  const std::string before = ReadFile(NewTable());
+  EXPECT_EQ(Run(), TRunResult::rrRefused);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text.rfind("В каталог для сохранения изображений " + inputs.PathImg +
+                                            " нельзя записать файлы: Cannot create file",
+                                        0),
+            0u)
+      << host.messages[0].text;
+  EXPECT_EQ(host.focus, std::vector<TFocusTarget>{TFocusTarget::ftImg});
+  EXPECT_EQ(ReadFile(NewTable()), before);
 }
 
 // The command line, run as a program.
@@ -324,7 +365,8 @@ TEST_F(EndToEndTest, CommandLineExitStatusAndOutput) {
   CliResult result = RunCli(folders + std::vector<std::string>{"--lists", "kol,from"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "Каталог скопирован.\n\nФайл from.txt со списком \"Источник поступления\" отсутствует.\n\n"
-                        "Список \"Коллекция\" скопирован.\n");
+                        "Список \"Коллекция\" скопирован.\nСкопировано записей: 1. Записано файлов изображений: 1, "
+                        "в каталог " + inputs.PathImg + ". Скопировано списков: 1.\n");
   EXPECT_EQ(result.err, "Работа завершена.\n");
   EXPECT_EQ(ReadFile(inputs.PathImg + "/7-2.jpg"), jpeg);
 
@@ -344,13 +386,17 @@ TEST_F(EndToEndTest, CommandLineExitStatusAndOutput) {
   // Without arguments: the check's message, then how to call the program.
   result = RunCli({});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err.rfind("Не указан каталог программы Kavri v2.x.\n\nUsage: delmoconv2xto3x-cli --from DIR", 0), 0u)
+  EXPECT_EQ(result.err.rfind("Не указан каталог программы Kavri v2.x.\n\nИспользование: delmoconv2xto3x-cli --from "
+                             "КАТАЛОГ",
+                             0),
+            0u)
       << result.err;
   EXPECT_NE(result.err.find("--help"), std::string::npos);
 
   result = RunCli({"--colour", "red"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("unknown option --colour"), std::string::npos);
+  EXPECT_NE(result.err.find("неизвестный параметр --colour"), std::string::npos);
+  EXPECT_NE(result.err.find("Использование:"), std::string::npos);
 
   result = RunCli({"--help"});
   EXPECT_EQ(result.status, 0);
@@ -364,18 +410,83 @@ TEST_F(EndToEndTest, CommandLineErrorsAndPasswords) {
   // No terminal and no password: the table cannot be opened.
   CliResult result = RunCli(folders);
   EXPECT_EQ(result.status, 2);
-  EXPECT_NE(result.err.find("Invalid password. Table cannot be open"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Не удалось открыть таблицу delmo2table.d программы Kavri v2.x (" + OldTable() +
+                            "): Ошибка открытия таблицы: Неверный пароль. Таблицу нельзя открыть"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.out.find("Файл delmo3table.d не изменён."), std::string::npos) << result.out;
 
   result = RunCli(folders + std::vector<std::string>{"--password", "secret"});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err.find("secret"), std::string::npos) << "the password is never printed";
-  EXPECT_NE(result.err.find("The password given with --password is wrong."), std::string::npos) << result.err;
-  EXPECT_EQ(result.err.find("Try again"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Пароль, указанный в --password, неверен."), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("Попробуйте ещё раз"), std::string::npos) << result.err;
 
   result = RunCli(folders + std::vector<std::string>{"--password", "Пароль"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "Каталог скопирован.\n");
+  EXPECT_EQ(result.out.rfind("Каталог скопирован.\n", 0), 0u);
 }
+
+#if !defined(_WIN32)
+// What a terminal shows of a program, read from its master side until text
+// appears (or the program closes the terminal, or time runs out).
+std::string ReadTerminal(int master, const std::string& until, std::chrono::seconds limit) {
+  std::string shown;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end && (until.empty() || shown.find(until) == std::string::npos)) {
+    pollfd fd{master, POLLIN, 0};
+    if (::poll(&fd, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // the program closed the terminal
+    shown.append(buffer, static_cast<size_t>(n));
+  }
+  return shown;
+}
+
+TEST_F(EndToEndTest, CommandLineCtrlCSaysWhatWasLeftAndExitsWith130) {
+  MakeOld({{{"RegN", Text("1")}}}, "secret");
+  MakeNew();
+  const std::string before = ReadFile(NewTable());
+  // The program on a terminal of its own, asking for the password there.
+  int master = -1;
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl(KAVRI_CLI_PATH, KAVRI_CLI_PATH, "--from", inputs.PathFrom.c_str(), "--images", inputs.PathImg.c_str(),
+            "--to", inputs.PathTo.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string shown = ReadTerminal(master, "Введите пароль:", std::chrono::seconds(60));
+  ASSERT_NE(shown.find("Таблица delmo2table.d программы Kavri v2.x защищена паролем. Введите пароль:"),
+            std::string::npos)
+      << shown;
+  // The prompt is up once the echo is off (what is typed before is dropped).
+  for (int i = 0; i < 1000; ++i) {
+    termios settings{};
+    if (::tcgetattr(master, &settings) == 0 && (settings.c_lflag & ECHO) == 0) break;
+    ::usleep(10000);
+  }
+  // The user types part of a password and presses Ctrl-C, as on any terminal.
+  ASSERT_EQ(::write(master, "secr\x03", 5), 5);
+  shown += ReadTerminal(master, "", std::chrono::seconds(60));
+  ::close(master);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << shown;
+  EXPECT_EQ(WEXITSTATUS(status), 130) << shown;
+  EXPECT_NE(shown.find("Конвертация остановлена."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Записано файлов изображений: 0, в каталог " + inputs.PathImg + "."), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("Файл delmo3table.d не изменён."), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("secr"), std::string::npos) << "what was typed is never shown";
+  EXPECT_EQ(ReadFile(NewTable()), before);
+}
+#else
+TEST_F(EndToEndTest, CommandLineCtrlCSaysWhatWasLeftAndExitsWith130) {
+  GTEST_SKIP() << "needs a terminal of its own (forkpty); wine gives a program started here no console";
+}
+#endif
 
 TEST_F(EndToEndTest, CommandLineStoresARelativeImageFolderAsAnAbsoluteOne) {
   MakeOld({{{"RegN", Text("7")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}}});

@@ -54,8 +54,9 @@ class FakeConversionTable : public TConversionTable {
   std::vector<FakeRecord> records;
   // Values a newly appended record starts with (the new table's defaults).
   FakeRecord defaults;
-  // Called on Open (for example to ask for a password); may throw.
+  // Called on Open (for example to ask for a password) and on SaveToFile; may throw.
   std::function<void()> onOpen;
+  std::function<void()> onSave;
 
   std::vector<std::string> calls;  // "SetLocation folder name", "Open", "Close", "SaveToFile path", ...
   bool open = false;
@@ -65,7 +66,11 @@ class FakeConversionTable : public TConversionTable {
   std::map<std::string, size_t> sizes;
   bool changed = false;   // records appended since the last commit
   size_t committed = 0;  // records that the table's file holds
-  std::function<void(int)> progress;
+  std::function<void(TTableStep, int64_t, int64_t)> progress;
+  // When set, Open reports reading a file of this many bytes in four pieces,
+  // then its records, as the engine's table does; a handler that raises
+  // leaves the table closed.
+  int64_t fileBytes = 0;
 
   void SetLocation(const std::string& folder, const std::string& fileName) override {
     calls.push_back("SetLocation " + folder + " " + fileName);
@@ -73,6 +78,11 @@ class FakeConversionTable : public TConversionTable {
   void Open() override {
     calls.push_back("Open");
     if (onOpen) onOpen();
+    if (progress && fileBytes > 0 && !open) {
+      for (int piece = 0; piece <= 4; ++piece) progress(TTableStep::tsReadFile, fileBytes * piece / 4, fileBytes);
+      const auto total = static_cast<int64_t>(records.size());
+      for (int64_t done = 1; done <= total; ++done) progress(TTableStep::tsReadRecords, done, total);
+    }
     if (!open) committed = records.size();
     open = true;
     current = 0;
@@ -117,12 +127,23 @@ class FakeConversionTable : public TConversionTable {
     if (value.kind != FakeValue::Blob) return std::nullopt;
     return std::vector<uint8_t>(value.text.begin(), value.text.end());
   }
+  std::optional<int64_t> BlobSize(const std::string& field) override {
+    const FakeValue& value = Field(Current(), field);
+    if (value.kind != FakeValue::Blob) return std::nullopt;
+    return static_cast<int64_t>(value.text.size());
+  }
   std::optional<size_t> TextFieldSize(const std::string& field) override {
     const auto it = sizes.find(field);
     return it == sizes.end() ? std::nullopt : std::optional<size_t>(it->second);
   }
-  void SetProgressHandler(std::function<void(int)> handler) override { progress = std::move(handler); }
-  void SaveToFile(const std::string& path) override { calls.push_back("SaveToFile " + path); }
+  void SetProgressHandler(std::function<void(TTableStep, int64_t, int64_t)> handler) override {
+    progress = std::move(handler);
+  }
+  void SaveToFile(const std::string& path) override {
+    calls.push_back("SaveToFile " + path);
+    if (onSave) onSave();
+    if (progress) progress(TTableStep::tsWrite, 100, 100);
+  }
   // Writes the table's own file only when something is unsaved, as the engine does.
   void SaveChanges() override { calls.push_back(changed ? "SaveChanges (writes)" : "SaveChanges"); }
   void CommitChanges() override {

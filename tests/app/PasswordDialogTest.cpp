@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "EngineTextsRu.h"
 #include "platform/Cp1251.h"
 #include "platform/UiHooks.h"
 
@@ -42,12 +44,27 @@ TEST(PasswordDialog, Layout) {
   EXPECT_EQ(dialog.Edit->text(), "old");
   EXPECT_EQ(dialog.Edit->selectedText(), "old");
   EXPECT_EQ(dialog.OKButton->geometry(), QRect(18, 77, 75, 25));
-  EXPECT_EQ(dialog.OKButton->text(), "OK");
   EXPECT_TRUE(dialog.OKButton->isDefault());
   EXPECT_EQ(dialog.CancelButton->geometry(), QRect(113, 77, 75, 25));
-  EXPECT_EQ(dialog.CancelButton->text(), "Cancel");
+  // The platform's texts of the two buttons, in the application's language.
+  const QDialogButtonBox standard(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  EXPECT_EQ(dialog.OKButton->text(), standard.button(QDialogButtonBox::Ok)->text());
+  EXPECT_EQ(dialog.CancelButton->text(), "Отмена");
   EXPECT_EQ(dialog.Edit->nextInFocusChain(), dialog.OKButton);
   EXPECT_EQ(dialog.OKButton->nextInFocusChain(), dialog.CancelButton);
+}
+
+TEST(PasswordDialog, APromptThatNamesItsTableMakesTheDialogTaller) {
+  const QString prompt = "Таблица delmo2table.d программы Kavri v2.x защищена паролем. Введите пароль:";
+  TPasswordDialog dialog("Пароль таблицы", prompt, "");
+  EXPECT_EQ(dialog.Label->text(), prompt);
+  const int extra = dialog.Label->height() - 28;
+  EXPECT_GT(extra, 0);
+  EXPECT_GE(dialog.Label->height(), dialog.Label->heightForWidth(170));
+  EXPECT_EQ(dialog.size(), QSize(205, 116 + extra));
+  EXPECT_EQ(dialog.Edit->pos(), QPoint(18, 45 + extra));
+  EXPECT_EQ(dialog.OKButton->geometry(), QRect(18, 77 + extra, 75, 25));
+  EXPECT_EQ(dialog.CancelButton->geometry(), QRect(113, 77 + extra, 75, 25));
 }
 
 TEST(PasswordDialog, OkGivesTheTypedPassword) {
@@ -76,11 +93,20 @@ TEST(PasswordDialog, CancelAndEscapeLeaveThePasswordAlone) {
   }
 }
 
-TEST(PasswordDialog, IsTheEnginesPasswordPrompt) {
+TEST(PasswordDialog, IsTheEnginesPasswordPromptInTheInstalledLanguage) {
   InstallQtUiHooks();
   WhenDialogShows([](TPasswordDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle(), "Login password");
     EXPECT_EQ(dialog.Label->text(), "Enter password:");
+    dialog.CancelButton->click();
+  });
+  std::string unused;
+  EXPECT_FALSE(kerba::UiHooks().AskPassword("delmo2table.d", unused));
+
+  InstallRussianEngineTexts();
+  WhenDialogShows([](TPasswordDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Пароль");
+    EXPECT_EQ(dialog.Label->text(), "Введите пароль:");
     EXPECT_EQ(dialog.Edit->text(), "прежний");
     dialog.Edit->setText("новый");
     dialog.OKButton->click();
@@ -89,6 +115,7 @@ TEST(PasswordDialog, IsTheEnginesPasswordPrompt) {
   EXPECT_TRUE(kerba::UiHooks().AskPassword("delmo2table.d", password));
   EXPECT_EQ(password, kerba::Utf8ToCp1251("новый"));
   kerba::ResetUiHooks();
+  kerba::SetMessageTable({});
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ class RecordingHost : public TConversionHost {
   bool replaceAnswer = true;
   std::vector<std::string> passwordAnswers;  // given in turn; then the user cancels
   int passwordQuestions = 0;
+  std::vector<std::string> passwordPrompts;
   struct Step {
     TProgressStage stage;
     int64_t done;
@@ -52,7 +53,8 @@ class RecordingHost : public TConversionHost {
     replaceQuestions.push_back(path);
     return replaceAnswer;
   }
-  bool AskPassword(const std::string&, std::string& password) override {
+  bool AskPassword(const std::string& prompt, std::string& password) override {
+    passwordPrompts.push_back(prompt);
     if (passwordQuestions >= static_cast<int>(passwordAnswers.size())) return false;
     password = passwordAnswers[passwordQuestions++];
     return true;
@@ -62,9 +64,7 @@ class RecordingHost : public TConversionHost {
     return !(stopAt && stopAt(progress.back()));
   }
   void EndProgress() override { ++progressEnds; }
-  size_t Count(TProgressStage stage, int64_t done) const {
-    return static_cast<size_t>(std::count(progress.begin(), progress.end(), Step{stage, done, done == 100 ? 100 : 0}));
-  }
+  bool Reported(const Step& step) const { return std::find(progress.begin(), progress.end(), step) != progress.end(); }
 };
 
 }  // namespace kavri::test

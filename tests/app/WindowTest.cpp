@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -21,6 +22,8 @@
 
 #include "AppTexts.h"
 #include "FakeConversionTable.h"
+#include "KavriInstallation.h"
+#include "KerbaConversionTable.h"
 #include "JpegSamples.h"
 #include "KavriApplication.h"
 #include "PasswordDialog.h"
@@ -347,7 +350,9 @@ TEST_F(WindowTest, FinishedRunLeavesTheWindowReadyForTheNext) {
   EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{kMessage, "Работа завершена.", TBoxIcon::biInformation}}));
   EXPECT_EQ(Log(), (QStringList{"Каталог скопирован.", "",
                                 "Файл from.txt со списком \"Источник поступления\" отсутствует.", "",
-                                "Список \"Коллекция\" не скопирован: файл kol.txt уже есть и оставлен прежним."}));
+                                "Список \"Коллекция\" не скопирован: файл kol.txt уже есть и оставлен прежним.",
+                                "Скопировано записей: 1. Записано файлов изображений: 0, в каталог " +
+                                    QString::fromStdString(dir / "img") + ". Скопировано списков: 0."}));
   EXPECT_EQ(Focus(), w.bCancel);
   EXPECT_TRUE(w.pathFrom->text().isEmpty());
   EXPECT_TRUE(w.pathTo->text().isEmpty());
@@ -378,10 +383,14 @@ TEST_F(WindowTest, ErrorOfTheRunGoesToTheGeneralErrorBoxAndEnterRetries) {
   from->records[1]["Sost"] = FakeValue::Num(5);
   window->bCheck->setFocus();
   Press(Qt::Key_Return);
-  const ShownBox errorBox{kAppTitle, "Could not convert variant of type (String) into type (Double)",
+  const QString reason = "Could not convert variant of type (String) into type (Double)";
+  const ShownBox errorBox{kAppTitle, "Ошибка в записи 2 (RegN \"<b>2</b>\") таблицы delmo2table.d: " + reason,
                           TBoxIcon::biError};
   EXPECT_EQ(boxes.shown, std::vector<ShownBox>{errorBox});
-  EXPECT_EQ(Log(), QStringList{"Ошибка в записи 2 (RegN \"<b>2</b>\"), конвертация прервана."});
+  // The log keeps what failed and why once the box is closed.
+  EXPECT_EQ(Log(), (QStringList{"Ошибка в записи 2 (RegN \"<b>2</b>\"), конвертация прервана.", "Ошибка: " + reason,
+                                "Записано файлов изображений: 0, в каталог " + QString::fromStdString(dir / "img") + ".",
+                                "Файл delmo3table.d не изменён."}));
   // Both tables closed and the window ready again, the focus where it was.
   EXPECT_FALSE(from->open || to->open);
   EXPECT_TRUE(to->records.empty());
@@ -406,7 +415,7 @@ TEST_F(WindowTest, RunShowsProgressWithABusyCursorAndTheInputsDisabled) {
   to->onOpen = [&] {
     checked = true;
     EXPECT_TRUE(window->pbProgress->isVisible());
-    EXPECT_EQ(window->pbProgress->text(), "Чтение delmo3table.d: 0%");
+    EXPECT_EQ(window->pbProgress->text(), "Чтение delmo3table.d: 0% из 3 Б");
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     for (QWidget* input : Inputs()) EXPECT_FALSE(input->isEnabled());
@@ -549,6 +558,166 @@ TEST_F(WindowTest, EngineMessagesUseTheApplicationsTitle) {
   InstallQtUiHooks();
   kerba::UiHooks().ShowMessage("Password is invalid. Try again");
   EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{kAppTitle, "Password is invalid. Try again", TBoxIcon::biNone}}));
+}
+
+TEST_F(WindowTest, FolderDialogOpensAtTheChosenFolder) {
+  Show();
+  TfmMain& w = *window;
+  std::vector<QString> startedAt;
+  w.BrowseFolderDialog.Hook = [&](const QString&, QString& folder) {
+    startedAt.push_back(folder);
+    if (!browseAnswer) return false;
+    folder = *browseAnswer;
+    return true;
+  };
+  browseAnswer.reset();
+  QTest::mouseClick(w.bFrom, Qt::LeftButton);  // nothing chosen yet: the home folder
+  browseAnswer = "/kavri/2.x";
+  QTest::mouseClick(w.bFrom, Qt::LeftButton);
+  QTest::mouseClick(w.bFrom, Qt::LeftButton);  // the field's own folder
+  browseAnswer.reset();
+  QTest::mouseClick(w.bTo, Qt::LeftButton);  // an empty field: the folder chosen last
+  EXPECT_EQ(startedAt, (std::vector<QString>{QDir::homePath(), QDir::homePath(), "/kavri/2.x", "/kavri/2.x"}));
+}
+
+TEST_F(WindowTest, LongPathShowsItsBeginningAndEndAndAllOfItAsTooltip) {
+  Show();
+  TfmMain& w = *window;
+  w.pathFrom->setText("/home/kavri/2.x");
+  EXPECT_EQ(w.pathFrom->ShownText(), "/home/kavri/2.x");
+  EXPECT_EQ(w.pathFrom->toolTip(), "/home/kavri/2.x");
+  const QString longPath = "/media/archive/museum/backups/2019/before the move/Kavri 2.x installation";
+  w.pathFrom->setText(longPath);
+  const QString shown = w.pathFrom->ShownText();
+  EXPECT_TRUE(shown.startsWith("/media")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("installation")) << shown.toStdString();
+  EXPECT_EQ(w.pathFrom->toolTip(), longPath);
+  EXPECT_EQ(w.pathFrom->text(), longPath);  // the field holds the whole path
+  // Painted shortened: a picture of it differs from one of the whole path
+  // cut at the box's end.
+  const QImage shortened = w.pathFrom->grab().toImage();
+  w.pathFrom->setFocus();
+  w.pathFrom->setCursorPosition(0);
+  const QImage whole = w.pathFrom->grab().toImage();
+  EXPECT_NE(shortened, whole);
+}
+
+TEST_F(WindowTest, ReadOnlyTextShowsNoCaret) {
+  for (QWidget* box : std::initializer_list<QWidget*>{window->Memo, window->mmDone}) {
+    const int width = box == window->Memo ? window->Memo->cursorWidth() : window->mmDone->cursorWidth();
+    EXPECT_EQ(width, 0) << box->metaObject()->className();
+  }
+  // Still selectable, by mouse and by keyboard.
+  EXPECT_TRUE(window->mmDone->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+}
+
+TEST_F(WindowTest, TheFocusedButtonShowsItsOutlineFromTheStart) {
+  Show();
+  ASSERT_EQ(Focus(), window->bFrom);
+  EXPECT_TRUE(window->testAttribute(Qt::WA_KeyboardFocusChange));
+  // bFrom and bImg are alike but for the focus.
+  ASSERT_EQ(window->bFrom->size(), window->bImg->size());
+  EXPECT_NE(window->bFrom->grab().toImage(), window->bImg->grab().toImage());
+}
+
+// A run over the engine's own tables, with an old table large enough that
+// its file is read in several pieces.
+class WindowReadTest : public ::testing::Test {
+ protected:
+  WindowReadTest() {
+    std::vector<Values> records;
+    const std::string bytes(1 << 20, 'x');  // a megabyte that is no picture
+    for (int i = 1; i <= 24; ++i) records.push_back({{"RegN", Text(std::to_string(i).c_str())}, {"Img1", kerba::TVariant(bytes)}});
+    WriteTable(dir / "old/Table/delmo2table.d", CatalogueFields(true), records);
+    MakeNewTable();
+    std::filesystem::create_directories(dir / "img");
+    window.emplace(CreateKerbaConversionTable("DatabaseFrom", "TableFrom"),
+                   CreateKerbaConversionTable("DatabaseTo", "TableTo"));
+    window->EventsInterval = 0;  // the window takes events at every report
+    window->show();
+    QApplication::setActiveWindow(&*window);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&*window));
+    window->pbProgress->installEventFilter(&watcher);
+  }
+  ~WindowReadTest() override { window.reset(); }
+
+  void MakeNewTable() { WriteTable(dir / "new/Table/delmo3table.d", CatalogueFields(false), {}); }
+  void Start() {
+    window->pathFrom->setText(QString::fromStdString(dir / "old"));
+    window->pathImg->setText(QString::fromStdString(dir / "img"));
+    window->pathTo->setText(QString::fromStdString(dir / "new"));
+    QTest::keyClick(window->bOK, Qt::Key_Return);
+  }
+
+  // Sees the progress bar painted; when told, presses Escape the first time
+  // it is painted in the middle of reading the old table.
+  class Watcher : public QObject {
+   public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() != QEvent::Paint) return false;
+      const QString text = static_cast<QProgressBar*>(watched)->text();
+      painted.push_back(text);
+      const bool midRead = text.startsWith("Чтение delmo2table.d: ") && !text.startsWith("Чтение delmo2table.d: 0%") &&
+                           !text.startsWith("Чтение delmo2table.d: 100%");
+      if (midRead && escapeMidRead && !escapePressed) {
+        escapePressed = true;
+        QCoreApplication::postEvent(static_cast<QWidget*>(watched)->window(),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      }
+      return false;
+    }
+    std::vector<QString> painted;
+    bool escapeMidRead = false;
+    bool escapePressed = false;
+  };
+
+  TempDir dir;
+  RecordingMessageBoxes boxes;
+  std::optional<TfmMain> window;
+  Watcher watcher;
+};
+
+TEST_F(WindowReadTest, TheWindowIsPaintedAndAnswersEscapeWhileTheOldTableIsRead) {
+  // Escape in the middle of the read asks; "no" goes on to the end.
+  watcher.escapeMidRead = true;
+  boxes.answer = false;
+  Start();
+  ASSERT_TRUE(watcher.escapePressed);
+  ASSERT_EQ(boxes.asked.size(), 1u);
+  EXPECT_EQ(boxes.asked[0].text, "Остановить конвертацию?");
+  EXPECT_EQ(boxes.shown.back().text, "Работа завершена.");
+  const auto seen = [&](const QString& text) {
+    return std::find(watcher.painted.begin(), watcher.painted.end(), text) != watcher.painted.end();
+  };
+  // The read painted as it went: by the bytes of the file, then by records.
+  int midRead = 0;
+  for (const QString& text : watcher.painted)
+    if (text.startsWith("Чтение delmo2table.d: ") && !text.contains(" 0% ") && !text.contains(" 100% ")) ++midRead;
+  EXPECT_GE(midRead, 2);
+  EXPECT_TRUE(seen("Чтение записей delmo2table.d: 24 из 24")) << watcher.painted.size();
+
+  // Now "yes": the run ends at once, in the middle of the read.
+  MakeNewTable();
+  watcher.painted.clear();
+  watcher.escapePressed = false;
+  boxes.asked.clear();
+  boxes.shown.clear();
+  boxes.answer = true;
+  Start();
+  ASSERT_EQ(boxes.asked.size(), 1u);
+  EXPECT_TRUE(boxes.shown.empty());
+  for (const QString& text : watcher.painted) {
+    EXPECT_FALSE(text.startsWith("Чтение записей")) << "the stop came before the records were read";
+    EXPECT_FALSE(text.startsWith("Чтение delmo3table.d")) << "the new table was never read";
+  }
+  EXPECT_EQ(window->mmDone->toPlainText().split('\n'),
+            (QStringList{"Конвертация остановлена.",
+                         "Записано файлов изображений: 0, в каталог " + QString::fromStdString(dir / "img") + ".",
+                         "Файл delmo3table.d не изменён."}));
+  EXPECT_FALSE(window->Running());
+  EXPECT_TRUE(window->bOK->isEnabled());
+  EXPECT_FALSE(window->pbProgress->isVisible());
 }
 
 }  // namespace

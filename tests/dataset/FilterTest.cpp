@@ -60,6 +60,43 @@ TEST_F(FilterTest, TextAndHandlerApplyTogetherAndFilteredMovesToTheFirstRecord) 
   EXPECT_EQ(ds.RecordCount(), 4);
 }
 
+// Number and LIKE conditions are tested over copies of their fields; each
+// rebuild of the view must still see the records as they are now.
+TEST_F(FilterTest, EveryRebuildSeesEditsDeletionsAndNewRecords) {
+  TTestDataset ds(FourPeople());
+  ds.Open();
+  const char* const filter = "Qty > 5 and Name LIKE '%a%'";
+  ds.SetFilter(filter);
+  ds.SetFiltered(true);
+  EXPECT_EQ(ds.Column("Name"), "Clark");
+  ds.SetFiltered(false);
+  ds.First();
+  ds.Next();  // adams
+  ds.Edit();
+  ds.FieldByName("Qty")->SetAsInteger(40);
+  ds.Post();
+  ds.SetFiltered(true);
+  EXPECT_EQ(ds.Column("Name"), "adams,Clark");
+  ds.Last();
+  ds.Delete();
+  ds.SetFilter(filter);
+  EXPECT_EQ(ds.Column("Name"), "adams");
+  ds.Append();
+  ds.FieldByName("Name")->SetAsString("Zara");
+  ds.FieldByName("Qty")->SetAsInteger(50);
+  ds.Post();
+  ds.SetFilter(filter);
+  EXPECT_EQ(ds.Column("Name"), "adams,Zara");
+  // The handler still decides after the text, and a cancelled change is seen.
+  ds.OnFilterRecord = [](TDataSet& d, bool& accept) { accept = d.FieldByName("Name")->AsString() != "Zara"; };
+  ds.SetFilter(filter);
+  EXPECT_EQ(ds.Column("Name"), "adams");
+  ds.OnFilterRecord = nullptr;
+  ds.CancelChanges();
+  ds.SetFilter(filter);
+  EXPECT_EQ(ds.Column("Name"), "Clark");
+}
+
 TEST_F(FilterTest, AFilterThatDoesNotParseChangesNothing) {
   TTestDataset ds(FourPeople());
   ds.SetName("People");

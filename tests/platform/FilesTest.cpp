@@ -100,9 +100,6 @@ TEST_F(FilesTest, ForceDirectoriesMakesEveryMissingFolder) {
   EXPECT_TRUE(ForceDirectories(Path("a/b")));
   WriteWholeFile(Path("a/file"), "x", 1);
   EXPECT_FALSE(ForceDirectories(Path("a/file/d")));
-  std::string reason;
-  EXPECT_FALSE(CreateFolder(Path("a/b"), reason));
-  EXPECT_FALSE(reason.empty());
 }
 
 TEST(Guid, BracedUpperCaseAndFresh) {

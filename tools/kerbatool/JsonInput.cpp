@@ -55,7 +55,7 @@ TJsonInput::TJsonInput(std::string_view text) : TJsonInput([&] {
 
 TJsonInput TJsonInput::FromFile(const std::string& path) {
   try {
-    return TJsonInput(kerba::ReadFileImage(path, UINT64_MAX, simdjson::SIMDJSON_PADDING));
+    return TJsonInput(kerba::ReadFileImage(path, UINT64_MAX, {}, simdjson::SIMDJSON_PADDING));
   } catch (const kerba::EInOutError& e) {
     throw TToolError(kerba::Cp1251ToUtf8(e.Message));
   }

@@ -12,6 +12,7 @@
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/PlatformMessages.h"
 #include "platform/SystemFiles.h"
 
 namespace kerba {
@@ -61,7 +62,7 @@ void SyncFolder(const std::string& path) {
     const int saved = errno;
     ::close(fd);
     errno = saved;
-    FailFile("Cannot write file", path);
+    FailFile(SCannotWriteFile, path);
   }
   ::close(fd);
 }
@@ -115,7 +116,7 @@ void WriteAll(intptr_t handle, const void* data, size_t size, const std::string&
     if (n <= 0) {
       if (n < 0 && errno == EINTR) continue;
       if (n == 0) errno = ENOSPC;
-      FailFile("Cannot write file", path);
+      FailFile(SCannotWriteFile, path);
     }
     p += n;
     size -= static_cast<size_t>(n);
@@ -129,7 +130,7 @@ void WriteAllAt(intptr_t handle, uint64_t offset, const void* data, size_t size,
     if (n <= 0) {
       if (n < 0 && errno == EINTR) continue;
       if (n == 0) errno = ENOSPC;
-      FailFile("Cannot write file", path);
+      FailFile(SCannotWriteFile, path);
     }
     p += n;
     offset += static_cast<uint64_t>(n);
@@ -191,7 +192,7 @@ void WriteFileAtomic(const std::string& target, const std::function<void(TFileWr
   }
   std::string temp = path + ".XXXXXX";
   const int fd = SysCreateTemp(temp.data());
-  if (fd < 0) FailFile("Cannot create file", path);
+  if (fd < 0) FailFile(SCannotCreateFile, path);
   struct stat st;
   mode_t mode;
   if (::stat(path.c_str(), &st) == 0) {
@@ -206,7 +207,7 @@ void WriteFileAtomic(const std::string& target, const std::function<void(TFileWr
     write(writer);
     writer.Flush();
     // The bytes are on disk before the name points at them.
-    if (::fchmod(fd, mode) != 0 || SysSync(fd) != 0) FailFile("Cannot write file", path);
+    if (::fchmod(fd, mode) != 0 || SysSync(fd) != 0) FailFile(SCannotWriteFile, path);
   } catch (...) {
     ::close(fd);
     ::unlink(temp.c_str());
@@ -216,27 +217,27 @@ void WriteFileAtomic(const std::string& target, const std::function<void(TFileWr
     const int saved = errno;
     ::unlink(temp.c_str());
     errno = saved;
-    FailFile("Cannot write file", path);
+    FailFile(SCannotWriteFile, path);
   }
   if (SysRename(temp.c_str(), path.c_str()) != 0) {
     const int saved = errno;
     ::unlink(temp.c_str());
     errno = saved;
-    FailFile("Cannot create file", path);
+    FailFile(SCannotCreateFile, path);
   }
   SyncFolder(path);
 }
 
 void WriteWholeFile(const std::string& path, const void* data, size_t size) {
   const int fd = SysOpenCreate(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) FailFile("Cannot create file", path);
+  if (fd < 0) FailFile(SCannotCreateFile, path);
   try {
     sys::WriteAll(fd, data, size, path);
   } catch (...) {
     ::close(fd);
     throw;
   }
-  if (SysClose(fd) != 0) FailFile("Cannot write file", path);
+  if (SysClose(fd) != 0) FailFile(SCannotWriteFile, path);
 }
 
 }  // namespace kerba

@@ -21,6 +21,8 @@ constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 struct termios savedSettings;
 struct sigaction savedActions[std::size(kSignals)];
 volatile sig_atomic_t echoOff = 0;
+// Set when one of the signals came while the prompt was up.
+volatile sig_atomic_t signalled = 0;
 
 void RestoreTerminal() {
   if (!echoOff) return;
@@ -32,6 +34,7 @@ void RestoreTerminal() {
 // it (by default: the end of the program).
 void RestoreAndRedeliver(int sig) {
   RestoreTerminal();
+  signalled = 1;
   for (size_t i = 0; i < std::size(kSignals); ++i) {
     if (kSignals[i] == sig) sigaction(sig, &savedActions[i], nullptr);
   }
@@ -44,6 +47,7 @@ class TEchoOff {
  public:
   TEchoOff() {
     if (tcgetattr(STDIN_FILENO, &savedSettings) != 0) return;
+    signalled = 0;
     struct sigaction restore = {};
     restore.sa_handler = RestoreAndRedeliver;
     sigemptyset(&restore.sa_mask);
@@ -83,11 +87,13 @@ void WriteAll(int fd, const char* text, size_t size) {
 }
 
 // Reads up to the end of the line; returns whether the line end was read
-// (false: the input ended first).
+// (false: the input ended first, or a signal that the program handles came:
+// the echo is back on, so the prompt must not read on).
 bool ReadLine(std::string& line) {
   for (;;) {
     char c = 0;
     const ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR && signalled) return false;
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     if (c == '\n') return true;
@@ -108,7 +114,7 @@ bool ReadTerminalPassword(const std::string& prompt, std::string& password) {
   }
   // Without an Enter nothing moved to the next line for what follows.
   if (!ended) WriteAll(STDERR_FILENO, "\n", 1);
-  if (!ended && line.empty()) return false;
+  if (!ended && (line.empty() || signalled)) return false;
   password = std::move(line);
   return true;
 }

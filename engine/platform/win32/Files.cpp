@@ -11,6 +11,7 @@
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/PlatformMessages.h"
 #include "platform/SystemFiles.h"
 
 namespace kerba {
@@ -130,10 +131,10 @@ void WriteAll(intptr_t handle, const void* data, size_t size, const std::string&
   while (size > 0) {
     DWORD written = 0;
     const DWORD piece = size < kMaxCall ? static_cast<DWORD>(size) : kMaxCall;
-    if (!SysWrite(AsHandle(handle), p, piece, written)) FailFile("Cannot write file", path);
+    if (!SysWrite(AsHandle(handle), p, piece, written)) FailFile(SCannotWriteFile, path);
     if (written == 0) {
       SetLastError(ERROR_DISK_FULL);
-      FailFile("Cannot write file", path);
+      FailFile(SCannotWriteFile, path);
     }
     p += written;
     size -= written;
@@ -143,13 +144,13 @@ void WriteAll(intptr_t handle, const void* data, size_t size, const std::string&
 void WriteAllAt(intptr_t handle, uint64_t offset, const void* data, size_t size, const std::string& path) {
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(offset);
-  if (!SetFilePointerEx(AsHandle(handle), at, nullptr, FILE_BEGIN)) FailFile("Cannot write file", path);
+  if (!SetFilePointerEx(AsHandle(handle), at, nullptr, FILE_BEGIN)) FailFile(SCannotWriteFile, path);
   WriteAll(handle, data, size, path);
   // The writer appends after this: back to the end, as a positional write on
   // POSIX leaves the position.
   LARGE_INTEGER zero;
   zero.QuadPart = 0;
-  if (!SetFilePointerEx(AsHandle(handle), zero, nullptr, FILE_END)) FailFile("Cannot write file", path);
+  if (!SetFilePointerEx(AsHandle(handle), zero, nullptr, FILE_END)) FailFile(SCannotWriteFile, path);
 }
 
 bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
@@ -219,13 +220,13 @@ void WriteFileAtomic(const std::string& path, const std::function<void(TFileWrit
     file = SysCreate(temp, CREATE_NEW);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  if (file == INVALID_HANDLE_VALUE) FailFile("Cannot create file", path);
+  if (file == INVALID_HANDLE_VALUE) FailFile(SCannotCreateFile, path);
   try {
     TFileWriter writer(FromHandle(file), path);
     write(writer);
     writer.Flush();
     // The bytes are on disk before the name points at them.
-    if (!SysSync(file)) FailFile("Cannot write file", path);
+    if (!SysSync(file)) FailFile(SCannotWriteFile, path);
   } catch (...) {
     CloseHandle(file);
     RemoveTemporary(temp);
@@ -233,24 +234,24 @@ void WriteFileAtomic(const std::string& path, const std::function<void(TFileWrit
   }
   if (!SysClose(file)) {
     RemoveTemporary(temp);
-    FailFile("Cannot write file", path);
+    FailFile(SCannotWriteFile, path);
   }
   if (!SysMove(temp, target)) {
     RemoveTemporary(temp);
-    FailFile("Cannot create file", path);
+    FailFile(SCannotCreateFile, path);
   }
 }
 
 void WriteWholeFile(const std::string& path, const void* data, size_t size) {
   const HANDLE file = SysCreate(Widen(path), CREATE_ALWAYS);
-  if (file == INVALID_HANDLE_VALUE) FailFile("Cannot create file", path);
+  if (file == INVALID_HANDLE_VALUE) FailFile(SCannotCreateFile, path);
   try {
     sys::WriteAll(FromHandle(file), data, size, path);
   } catch (...) {
     CloseHandle(file);
     throw;
   }
-  if (!SysClose(file)) FailFile("Cannot write file", path);
+  if (!SysClose(file)) FailFile(SCannotWriteFile, path);
 }
 
 }  // namespace kerba
