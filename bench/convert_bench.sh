@@ -9,11 +9,19 @@
 #               the table instead of copying it gives a tighter floor, shown
 #               beside it (the converter reads the old table but writes only a
 #               small new one);
+#   in-memory floor  reads the old table into fresh memory advised for 2 MiB
+#               pages (make_installation read: one plain read, no parsing) and
+#               writes the same picture files: the least any conversion can do
+#               in memory; its minor page faults and AnonHugePages are shown
+#               beside the conversion's;
 #   conversion  delmoconv2xto3x-cli --from --images --to --lists from,forma,kol
-#               under /usr/bin/time -v, for the wall time and the peak memory.
-# It prints the median of the rounds, the ratio conversion : floor, and the
-# peak memory (max RSS) against the old table's size, with the targets:
-# conversion at most 1.3x the floor, peak memory at most 1.25x the old table.
+#               under /usr/bin/time -v, for the wall time, the CPU times, the
+#               minor page faults and the peak memory, while its AnonHugePages
+#               are sampled from /proc.
+# It prints the median of the rounds, the ratios conversion : floor and
+# conversion : in-memory floor, and the peak memory (max RSS) against the old
+# table's size, with the targets: conversion at most 1.3x the floor and 1.3x
+# the in-memory floor, peak memory at most 1.25x the old table.
 # The data lives in one folder on the disk that is timed, removed at the end.
 # The targets are meant for the default size: on a few hundred records the
 # process start and the fixed memory of the program outweigh the data.
@@ -123,6 +131,7 @@ echo "   old table $(mib "$table_bytes") ($table_bytes bytes), made in $(elapsed
 
 floor_times=()
 tight_times=()
+memory_floor_times=()
 convert_times=()
 rss_kib=()
 for ((round = 1; round <= rounds; round++)); do
@@ -144,6 +153,11 @@ for ((round = 1; round <= rounds; round++)); do
   rm -rf "$dir/floor-table.d" "$dir/floor-images"
   floor_times+=("$floor_s")
   tight_times+=("$tight_s")
+  read -r hp_s hp_faults hp_huge_kib < <("$generator" read "$old_table")
+  memory_floor_s=$(awk -v a="$hp_s" -v b="$write_s" 'BEGIN { printf "%.3f", a + b }')
+  memory_floor_times+=("$memory_floor_s")
+  echo "   in-memory floor: $memory_floor_s s (table read into large pages $hp_s s, $hp_faults minor faults," \
+       "AnonHugePages $(mib $((hp_huge_kib * 1024))); picture files $write_s s)"
 
   # The conversion, into a fresh empty new table and an empty picture folder.
   cp "$dir/empty-delmo3table.d" "$new_table"
@@ -154,7 +168,20 @@ for ((round = 1; round <= rounds; round++)); do
   t0=$(now)
   if [[ -n $gnu_time ]]; then
     "$gnu_time" -v -o "$dir/time.txt" "$cli" --from "$dir/data/Kavri2" --images "$dir/data/images" \
-      --to "$dir/data/Kavri3" --lists from,forma,kol >"$dir/log.txt" 2>"$dir/err.txt" || status=$?
+      --to "$dir/data/Kavri3" --lists from,forma,kol >"$dir/log.txt" 2>"$dir/err.txt" &
+    timer=$!
+    # The largest AnonHugePages of the converter while it runs, read from /proc
+    # with the shell's own reads every 20 ms.
+    huge_kib=0
+    while kill -0 "$timer" 2>/dev/null; do
+      for child in $(cat "/proc/$timer/task/$timer/children" 2>/dev/null); do
+        while read -r key value _; do
+          [[ $key == AnonHugePages: ]] && ((value > huge_kib)) && huge_kib=$value
+        done <"/proc/$child/smaps_rollup" 2>/dev/null || true
+      done
+      sleep 0.02
+    done
+    wait "$timer" || status=$?
   else
     time "$cli" --from "$dir/data/Kavri2" --images "$dir/data/images" \
       --to "$dir/data/Kavri3" --lists from,forma,kol >"$dir/log.txt" 2>"$dir/err.txt" || status=$?
@@ -168,8 +195,11 @@ for ((round = 1; round <= rounds; round++)); do
   grep -q 'Каталог скопирован.' "$dir/log.txt" || die "the conversion did not copy the catalogue: $(cat "$dir/log.txt")"
   pictures=$(find "$dir/data/images" -name '*.jpg' | wc -l)
   ((pictures == records * 2)) || die "$pictures picture files written, $((records * 2)) expected"
-  line="   conversion: $convert_s s, $(ratio "$convert_s" "$floor_s") x the floor"
+  line="   conversion: $convert_s s, $(ratio "$convert_s" "$floor_s") x the floor,"
+  line+=" $(ratio "$convert_s" "$memory_floor_s") x the in-memory floor"
   if [[ -n $gnu_time ]]; then
+    faults=$(awk -F': ' '/Minor \(reclaiming a frame\) page faults/ { print $2 }' "$dir/time.txt")
+    line+=" ($faults minor faults, AnonHugePages up to $(mib $((huge_kib * 1024))))"
     rss=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$dir/time.txt")
     rss_kib+=("$rss")
     cpu=$(awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "user %.2f s, system %.2f s", u, s }' "$dir/time.txt")
@@ -190,6 +220,12 @@ printf '   I/O floor            %8.3f s   (table copy + picture files)\n' "$floo
 verdict=met
 awk -v r="$time_ratio" 'BEGIN { exit !(r > 1.3) }' && { verdict=MISSED; missed=1; }
 printf '   time ratio           %8s x   (target at most 1.3x: %s)\n' "$time_ratio" "$verdict"
+memory_floor_med=$(median "${memory_floor_times[@]}")
+memory_ratio_time=$(ratio "$convert_med" "$memory_floor_med")
+verdict=met
+awk -v r="$memory_ratio_time" 'BEGIN { exit !(r > 1.3) }' && { verdict=MISSED; missed=1; }
+printf '   in-memory floor      %8.3f s   (table read into large pages + picture files)\n' "$memory_floor_med"
+printf '   in-memory ratio      %8s x   (target at most 1.3x: %s)\n' "$memory_ratio_time" "$verdict"
 tight_med=$(median "${tight_times[@]}")
 printf '   tighter floor        %8.3f s   (table read + picture files; ratio %s x, for information)\n' \
   "$tight_med" "$(ratio "$convert_med" "$tight_med")"

@@ -10,6 +10,11 @@
 //   make_installation images DIR [--records N] [--image-kib K]
 //       writes the same picture bytes as files into DIR, named as the converter
 //       names them, and prints the seconds the writing took
+//   make_installation read FILE
+//       reads FILE into fresh memory advised for 2 MiB pages, with one plain
+//       read per gigabyte, and prints the seconds, the minor page faults and the
+//       kilobytes of AnonHugePages the process then holds: how cheaply the old
+//       table can come into memory at all, the converter's in-memory floor
 //
 // The tables' headers and field descriptions come from the engine itself (an
 // empty table made from field definitions); the records of the old table are
@@ -21,6 +26,9 @@
 // distinct pictures are made once, and every record's copy gets its own
 // comment segment right after the start marker, so no two files are alike.
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -61,7 +69,8 @@ struct TOptions {
 [[noreturn]] void Usage(const char* problem) {
   std::fprintf(stderr,
                "make_installation: %s\n"
-               "usage: make_installation install|images DIR [--records N] [--image-kib K]\n",
+               "usage: make_installation install|images DIR [--records N] [--image-kib K]\n"
+               "       make_installation read FILE\n",
                problem);
   std::exit(2);
 }
@@ -448,10 +457,54 @@ void WritePictureFiles(const TOptions& options, const TPictures& pictures) {
   std::printf("%.3f\n", seconds.count());
 }
 
+// The AnonHugePages line of the process's memory summary, in KiB (0 when the
+// system has no such line).
+long AnonHugeKib() {
+  FILE* smaps = std::fopen("/proc/self/smaps_rollup", "r");
+  if (smaps == nullptr) return 0;
+  char line[256];
+  long kib = 0;
+  while (std::fgets(line, sizeof line, smaps) != nullptr)
+    if (std::sscanf(line, "AnonHugePages: %ld kB", &kib) == 1) break;
+  std::fclose(smaps);
+  return kib;
+}
+
+void ReadIntoLargePages(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) throw std::runtime_error(std::string("cannot open ") + path);
+  const auto size = static_cast<size_t>(info.st_size);
+  constexpr size_t kPage = size_t{2} << 20;
+  const size_t rounded = (size + kPage - 1) / kPage * kPage;
+  rusage before {};
+  ::getrusage(RUSAGE_SELF, &before);
+  const auto start = std::chrono::steady_clock::now();
+  // One large page more, so that the block can start on a large-page boundary.
+  void* mapped = ::mmap(nullptr, rounded + kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::runtime_error("out of memory");
+  auto* block = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(mapped) + kPage - 1) / kPage * kPage);
+  ::madvise(block, rounded, MADV_HUGEPAGE);
+  for (size_t done = 0; done < size;) {
+    const ssize_t got = ::read(fd, block + done, std::min<size_t>(size - done, size_t{1} << 30));
+    if (got <= 0) throw std::runtime_error(std::string("cannot read ") + path);
+    done += static_cast<size_t>(got);
+  }
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  rusage after {};
+  ::getrusage(RUSAGE_SELF, &after);
+  std::printf("%.3f %ld %ld\n", seconds.count(), after.ru_minflt - before.ru_minflt, AnonHugeKib());
+  ::close(fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
+    if (argc == 3 && std::string(argv[1]) == "read") {
+      ReadIntoLargePages(argv[2]);
+      return 0;
+    }
     const TOptions options = ParseOptions(argc, argv);
     const TPictures pictures(options.ImageKib);
     if (options.Mode == "install") {

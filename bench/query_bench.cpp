@@ -7,8 +7,10 @@
 //                   in an in-memory database
 //   locate integer  Locate without options on the indexed Integer key    per search
 //   locate string   Locate without options on the indexed String key     per search
-//                   (first_us: the mean of the first 10,000 searches, before the
-//                   view's key copy pays for itself)
+//                   (first_us: the mean of the first 10,000 searches of a fresh
+//                   view, which make the view's key copy; binary_us beside it:
+//                   a plain binary search over the same sorted records for the
+//                   same keys, the engine's FindKeyBinary without the dataset)
 //   locate nocase   Locate with loCaseInsensitive, a scan of every record records/s
 //   mask ...        TKerbaMask::Matches on texts of 40 bytes              bytes/s
 //
@@ -45,6 +47,7 @@
 #include "framework/DB.h"
 #include "query/KerbaMask.h"
 #include "storage/KerbaCursor.h"
+#include "storage/KerbaViewSearch.h"
 #include "storage/KerbaValueText.h"
 
 namespace {
@@ -193,6 +196,32 @@ BENCHMARK_CAPTURE(BM_Sqlite, both, "title LIKE '%ab%' AND year >= 1990 AND year 
 
 // ---- Locate ----
 
+// The mean time of a plain binary search for each key over the table's
+// records sorted by field: the peer of the first searches.
+double PlainBinarySearchMicros(const char* field, const std::vector<TVariant>& keys) {
+  TKerbaCursor store;
+  std::string message;
+  store.ReadTable(TableImage(), message);
+  std::vector<TKerbaRecord*> records(store.Records().begin(), store.Records().end());
+  KeyFieldList fields{store.FindField(field)};
+  SortByKeys(records, fields, false, false);
+  const TKerbaField& key = *fields[0];
+  std::vector<uint8_t*> images;
+  for (const TVariant& value : keys) {
+    uint8_t* image = AllocateRecordData(store.RecordSize());
+    ValueFromText(image + key.Offset, value.AsString(), key);
+    images.push_back(image);
+  }
+  int found = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (const uint8_t* image : images) found += FindKeyBinary(records, 0, image, fields, 1, false) >= 0 ? 1 : 0;
+  const double micros =
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / keys.size();
+  for (uint8_t*& image : images) FreeRecordData(store.Fields(), image);
+  benchmark::DoNotOptimize(found);
+  return micros;
+}
+
 // Searches for the values of records picked at random, round after round.
 void BM_LocateExact(benchmark::State& state, const char* field) {
   TBenchDataset ds(TableImage());
@@ -211,6 +240,7 @@ void BM_LocateExact(benchmark::State& state, const char* field) {
   for (const TVariant& key : keys) ds.Locate(field, key, {});
   state.counters["first_us"] =
       std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kSearches;
+  state.counters["binary_us"] = PlainBinarySearchMicros(field, keys);
   int64_t found = 0;
   size_t next = 0;
   for (auto _ : state) {

@@ -3,6 +3,9 @@
 // serial stream cipher), and copying an image into freshly allocated memory.
 //
 //   memcpy / RC4 / TSapphire encipher and decipher        MB/s on 1 MiB
+//   (the cipher beside its straightforward form, written here from the
+//   cipher's description: the state in members, one call a byte; the
+//   counter "vs_reference" is the engine's speed over that form's)
 //   (a) 1,000,000 records of ten small fields             read and write, records/s and MB/s
 //   (b) 2,000 records each holding a 100 KiB BLOB         read and write, records/s and MB/s,
 //       beside a copy of the same bytes into fresh memory
@@ -17,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -239,18 +243,88 @@ void BM_Rc4(benchmark::State& state) {
 }
 BENCHMARK(BM_Rc4);
 
-void BM_SapphireEncrypt(benchmark::State& state) {
+// The cipher as its description reads, step by step: the state in members,
+// one call a byte. It starts from the state the engine's key setup made.
+class TReferenceSapphire {
+ public:
+  explicit TReferenceSapphire(const kerba::TSapphire& keyed)
+      : rotor_(keyed.Rotor()), ratchet_(keyed.Ratchet()), avalanche_(keyed.Avalanche()),
+        lastPlain_(keyed.LastPlain()), lastCipher_(keyed.LastCipher()) {
+    std::memcpy(cards_, keyed.Cards(), sizeof cards_);
+  }
+
+  uint8_t EncryptByte(uint8_t b) {
+    const uint8_t c = static_cast<uint8_t>(b ^ KeyByte());
+    lastPlain_ = b;
+    lastCipher_ = c;
+    return c;
+  }
+  uint8_t DecryptByte(uint8_t c) {
+    const uint8_t b = static_cast<uint8_t>(c ^ KeyByte());
+    lastCipher_ = c;
+    lastPlain_ = b;
+    return b;
+  }
+  void EncryptBuffer(uint8_t* data, size_t count) {
+    for (size_t i = 0; i < count; ++i) data[i] = EncryptByte(data[i]);
+  }
+  void DecryptBuffer(uint8_t* data, size_t count) {
+    for (size_t i = 0; i < count; ++i) data[i] = DecryptByte(data[i]);
+  }
+
+ private:
+  // Steps 1 to 3, and the two cards of step 4.
+  uint8_t KeyByte() {
+    ratchet_ = static_cast<uint8_t>(ratchet_ + cards_[rotor_]);
+    rotor_ = static_cast<uint8_t>(rotor_ + 1);
+    const uint8_t t = cards_[lastCipher_];
+    cards_[lastCipher_] = cards_[ratchet_];
+    cards_[ratchet_] = cards_[lastPlain_];
+    cards_[lastPlain_] = cards_[rotor_];
+    cards_[rotor_] = t;
+    avalanche_ = static_cast<uint8_t>(avalanche_ + cards_[t]);
+    return static_cast<uint8_t>(cards_[static_cast<uint8_t>(cards_[ratchet_] + cards_[rotor_])] ^
+                                cards_[cards_[static_cast<uint8_t>(cards_[lastPlain_] + cards_[lastCipher_] +
+                                                                   cards_[avalanche_])]]);
+  }
+
+  uint8_t rotor_, ratchet_, avalanche_, lastPlain_, lastCipher_;
+  uint8_t cards_[256];
+};
+
+// The engine's cipher and the reference form over the same bytes, each
+// timed over kCipherBytes a round, alternately; the outputs must agree.
+template <bool Encipher>
+void RunSapphire(benchmark::State& state) {
   kerba::TSapphire cipher;
   cipher.SetKey(kCipherKey);
-  RunCipher(state, [&cipher](uint8_t* data, size_t size) { cipher.EncryptBuffer(data, size); });
+  TReferenceSapphire reference(cipher);
+  std::vector<uint8_t> ours = CipherInput();
+  std::vector<uint8_t> theirs = ours;
+  double oursSeconds = 0, referenceSeconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (Encipher) cipher.EncryptBuffer(ours.data(), ours.size()); else cipher.DecryptBuffer(ours.data(), ours.size());
+    benchmark::ClobberMemory();
+    auto middle = std::chrono::steady_clock::now();
+    state.PauseTiming();
+    if (Encipher) reference.EncryptBuffer(theirs.data(), theirs.size());
+    else reference.DecryptBuffer(theirs.data(), theirs.size());
+    benchmark::ClobberMemory();
+    const auto end = std::chrono::steady_clock::now();
+    state.ResumeTiming();
+    oursSeconds += std::chrono::duration<double>(middle - start).count();
+    referenceSeconds += std::chrono::duration<double>(end - middle).count();
+  }
+  if (ours != theirs) state.SkipWithError("the engine's cipher and the reference form disagree");
+  state.counters["vs_reference"] = oursSeconds > 0 ? referenceSeconds / oursSeconds : 0;
+  SetByteRate(state, static_cast<int64_t>(ours.size()));
 }
+
+void BM_SapphireEncrypt(benchmark::State& state) { RunSapphire<true>(state); }
 BENCHMARK(BM_SapphireEncrypt);
 
-void BM_SapphireDecrypt(benchmark::State& state) {
-  kerba::TSapphire cipher;
-  cipher.SetKey(kCipherKey);
-  RunCipher(state, [&cipher](uint8_t* data, size_t size) { cipher.DecryptBuffer(data, size); });
-}
+void BM_SapphireDecrypt(benchmark::State& state) { RunSapphire<false>(state); }
 BENCHMARK(BM_SapphireDecrypt);
 
 // ---- Tables --------------------------------------------------------------------

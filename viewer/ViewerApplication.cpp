@@ -3,6 +3,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "EngineTextsRu.h"
 #include "KerbaTableModel.h"
 #include "ViewerDialogs.h"
 #include "ViewerTexts.h"
@@ -23,6 +24,8 @@ TViewerApplication::TViewerApplication(int& argc, char** argv) : QApplication(ar
   setApplicationName(QString::fromUtf8(texts::kApplicationName));
   setApplicationDisplayName(QString::fromUtf8(texts::kWindowTitle));
   InstallQtRussian(*this);
+  // The engine's messages reach the user as the converter shows them: in Russian.
+  kavri::InstallRussianEngineTexts();
 }
 
 bool TViewerApplication::notify(QObject* receiver, QEvent* event) {

@@ -53,6 +53,7 @@ TKerbaDataset::~TKerbaDataset() {
   masterLink_.reset();
   if (cloneSource_ != nullptr) cloneSource_->DetachClone(this);
   view_.clear();
+  ++viewVersion_;
   DiscardConditions();
   DropEditSnapshot();
   InternalFreeStore();
@@ -173,6 +174,7 @@ void TKerbaDataset::ReportLoadProgress(TLoadPhase phase, int64_t done, int64_t t
 
 void TKerbaDataset::LoadImage(const uint8_t* image, size_t size, TSharedImage owner) {
   view_.clear();
+  ++viewVersion_;
   std::string message;
   // The store counts records also while it writes: only a read is a load.
   struct TLoading {
@@ -321,6 +323,7 @@ void TKerbaDataset::InternalClose() {
   if (DefaultFields()) DestroyFields();
   currentIndex_ = -1;
   view_.clear();
+  ++viewVersion_;
   columnFilter_.Clear();
   viewReady_ = false;
   if (database_ != nullptr) {

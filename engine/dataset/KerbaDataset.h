@@ -466,6 +466,9 @@ class TKerbaDataset : public TDataSet {
   const TKerbaRecord* recordUnderTest_ = nullptr;
   std::unique_ptr<TKerbaCFieldList> conditions_;
   TViewKeyCache keyCache_;  // serves repeated exact searches of a large sorted view
+  // Changes whenever view_ changes (records, their order or their number),
+  // so that copies made from the view know when they are current.
+  uint64_t viewVersion_ = 0;
   TKerbaColumnFilter columnFilter_;  // column copies for the filter's view rebuilds
 
   std::array<std::unique_ptr<TKeyBuffer>, kKeyBufferCount> keyBuffers_;

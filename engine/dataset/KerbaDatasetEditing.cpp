@@ -142,6 +142,7 @@ void TKerbaDataset::PostNewRecord(TRecordBuffer buffer) {
   TKerbaRecord* record = store_->StoreRecordEntry(buffer, nullptr, message);
   if (record == nullptr) DatabaseError(SErrorSavingNewRecord + message, this);
   view_.push_back(record);
+  ++viewVersion_;
   TRecordBufferTrailer(buffer + bufferSize_ - TRecordBufferTrailer::kSize)
       .Fill(record, bfCurrent, static_cast<int32_t>(view_.size()));
   currentIndex_ = ViewCount() - 1;
@@ -184,6 +185,7 @@ void TKerbaDataset::InternalDelete() {
   const int index = ViewIndexOf(record, currentIndex_);
   if (index >= 0) {
     view_.erase(view_.begin() + index);
+    ++viewVersion_;
     currentIndex_ = index;
   }
   // Deleting the record being edited ends the edit: the change it counted
@@ -258,6 +260,7 @@ void TKerbaDataset::ReloadView() {
 
 void TKerbaDataset::CloseAfterFailedReload() {
   view_.clear();
+  ++viewVersion_;
   currentIndex_ = -1;
   viewReady_ = true;
   Close();

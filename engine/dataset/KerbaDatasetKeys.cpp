@@ -11,7 +11,6 @@
 #include "dataset/KeyValueText.h"
 #include "dataset/RecordBufferTrailer.h"
 #include "framework/DbErrors.h"
-#include "platform/Cp1251.h"
 #include "storage/KerbaValueText.h"
 #include "storage/KerbaViewSearch.h"
 
@@ -46,6 +45,15 @@ void TKerbaDataset::InitKeyBuffer(TKeyBufferKind kind, std::string_view fieldNam
   const std::string_view names = kind == kbIndex    ? std::string_view(indexFieldNames_)
                                  : kind == kbSearch ? fieldNames
                                                     : std::string_view(rangeFieldNames_);
+  // The same names as last time: the fields they resolved to are still the
+  // ones (a reload resolves every key buffer again), so repeated searches do
+  // not look them up by name each time.
+  if (!names.empty() && store_ != nullptr && key->FieldNames == names && !key->StoreKeys.empty() &&
+      key->StoreKeys.size() == key->Fields.size()) {
+    WriteKeyAlignments(*key);
+    key->CompareCount = static_cast<int>(key->Fields.size());
+    return;
+  }
   key->StoreKeys.clear();
   key->Fields.clear();
   key->CompareCount = 0;
@@ -152,6 +160,7 @@ void TKerbaDataset::MoveNewRecordIntoOrder() {
   const int place = FindInsertPlace(view_, view_.back()->Data, keys, (sortOptions_ & vsoDescendSort) != 0);
   if (place < 0) return;
   std::rotate(view_.begin() + place, view_.end() - 1, view_.end());
+  ++viewVersion_;
   currentIndex_ = place;
   if (TRecordBuffer buffer = ActiveBuffer())
     TRecordBufferTrailer(buffer + bufferSize_ - TRecordBufferTrailer::kSize).SetRecNo(place + 1);
@@ -247,10 +256,13 @@ int TKerbaDataset::FindKeyInView(int start, bool binary) const {
 
 bool TKerbaDataset::CanBinarySearch(std::string_view fieldNames) const {
   if ((sortOptions_ & vsoCaseInsensitive) != 0 || !viewSorted_) return false;
-  const std::string names = AsciiUpperCase(fieldNames);
-  const std::string index = AsciiUpperCase(indexFieldNames_);
-  if (index.compare(0, names.size(), names) != 0) return false;
-  return index.size() == names.size() || index[names.size()] == ';';
+  // The names lead the index names, ignoring the case of ASCII letters.
+  const std::string_view index = indexFieldNames_;
+  if (index.size() < fieldNames.size()) return false;
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (size_t i = 0; i < fieldNames.size(); ++i)
+    if (upper(index[i]) != upper(fieldNames[i])) return false;
+  return index.size() == fieldNames.size() || index[fieldNames.size()] == ';';
 }
 
 }  // namespace kerba

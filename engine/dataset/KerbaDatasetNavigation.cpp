@@ -275,10 +275,17 @@ void TKerbaDataset::FillView() {
 
   TKeyBuffer* index = keyBuffers_[kbIndex].get();
   const bool sorted = index != nullptr && !index->StoreKeys.empty();
+  // The sort's prefixes of the first index field serve the key searches of
+  // the view it leaves, when the view orders as they do.
+  std::vector<uint64_t> prefixes;
+  const bool ascending = (sortOptions_ & (vsoCaseInsensitive | vsoDescendSort)) == 0;
   if (sorted)
     SortByKeys(records, index->StoreKeys, (sortOptions_ & vsoCaseInsensitive) != 0,
-               (sortOptions_ & vsoDescendSort) != 0);
+               (sortOptions_ & vsoDescendSort) != 0, ascending ? &prefixes : nullptr);
   view_.swap(records);
+  ++viewVersion_;
+  if (!prefixes.empty() && store_ != nullptr)
+    keyCache_.Adopt(std::move(prefixes), *index->StoreKeys.front(), store_->Generation(), viewVersion_);
   // The store's order is no index order.
   viewSorted_ = sorted;
 }

@@ -96,6 +96,13 @@ int TKerbaDataset::SearchKeyExact(const TKeyBuffer& key, const std::string& keyF
     // A null element leaves its key field empty: the search then looks for the empty value.
     if (value.IsClear()) return;
     const TKerbaField& field = *key.StoreKeys[i];
+    // A 32-bit number for a 32-bit whole-number field is its own slot value:
+    // no text on the way.
+    const bool wholeNumber = value.VarType() == varInteger || value.VarType() == varSmallint;
+    if (wholeNumber && (field.Kind == TKerbaFieldKind::Integer || field.Kind == TKerbaFieldKind::AutoInc)) {
+      StoreSlot<int32_t>(image + field.Offset, value.AsInteger());
+      return;
+    }
     const std::string text = KeyValueText(value, field.Kind);
     ValueFromText(image + field.Offset, text, field);
     // An empty text is a value: it equals a stored text of length 0, not a missing one.
@@ -111,7 +118,8 @@ int TKerbaDataset::SearchKeyExact(const TKeyBuffer& key, const std::string& keyF
   }
   const bool binary = CanBinarySearch(keyFields);
   if (binary && (sortOptions_ & vsoDescendSort) == 0) {
-    const int index = keyCache_.Find(view_, image, key.StoreKeys, key.CompareCount);
+    const int index =
+        keyCache_.Find(view_, image, key.StoreKeys, key.CompareCount, store_->Generation(), viewVersion_);
     if (index != TViewKeyCache::kUnknown) return index;
   }
   return FindKeyInView(0, binary);

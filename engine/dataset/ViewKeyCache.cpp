@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "storage/KerbaViewSearch.h"
 
@@ -9,136 +10,210 @@ namespace kerba {
 
 namespace {
 
-constexpr size_t kSampleStep = 64;
-
-// Whether a field orders as its ordinals do.
-bool HasOrdinal(const TKerbaField& field) {
-  switch (field.Kind) {
-    case TKerbaFieldKind::SmallInt:
-    case TKerbaFieldKind::Integer:
-    case TKerbaFieldKind::Date:
-    case TKerbaFieldKind::Time:
-    case TKerbaFieldKind::AutoInc:
-    case TKerbaFieldKind::Int64:
-    case TKerbaFieldKind::String:
-      return true;
-    case TKerbaFieldKind::SmallStr:
-      return field.Alignment != 1;  // right-justified texts order by length first
-    default:
-      return false;
-  }
-}
-
-uint64_t SignedOrdinal(int64_t value) { return static_cast<uint64_t>(value) ^ (uint64_t{1} << 63); }
-
-// The first eight bytes of a text, the first one highest; shorter texts are
-// padded with zeros, which order before every character of a text.
-uint64_t TextOrdinal(const char* text, size_t length) {
-  uint64_t ordinal = 0;
-  const size_t n = std::min<size_t>(length, 8);
-  for (size_t i = 0; i < 8; ++i)
-    ordinal = (ordinal << 8) | (i < n ? static_cast<unsigned char>(text[i]) : 0u);
-  return ordinal;
-}
-
-// A value's ordinal: a < b as the field compares implies ordinal(a) <= ordinal(b).
-// Nil data (a record gone since the view was built) orders first.
-uint64_t Ordinal(const uint8_t* data, const TKerbaField& field) {
-  if (data == nullptr) return 0;
-  const uint8_t* slot = data + field.Offset;
-  switch (field.Kind) {
-    case TKerbaFieldKind::SmallInt:
-      return SignedOrdinal(LoadSlot<int16_t>(slot));
-    case TKerbaFieldKind::Int64:
-      return SignedOrdinal(LoadSlot<int64_t>(slot));
-    case TKerbaFieldKind::String: {
-      const std::string_view text = SlotText(slot);
-      return TextOrdinal(text.data(), text.size());
-    }
-    case TKerbaFieldKind::SmallStr: {
-      const std::string_view text = SmallStrText(slot, field);
-      return TextOrdinal(text.data(), text.size());
-    }
-    default:
-      return SignedOrdinal(LoadSlot<int32_t>(slot));
-  }
-}
+// Records read ahead of the one whose prefix is taken, while the copy is made.
+constexpr size_t kAhead = 64;
 
 const uint8_t* DataAt(std::span<TKerbaRecord* const> view, size_t index) {
   const TKerbaRecord* record = view[index];
   return record != nullptr ? record->Data : nullptr;
 }
 
-uint64_t RecordOrdinal(std::span<TKerbaRecord* const> view, size_t index, const TKerbaField& field) {
-  return Ordinal(DataAt(view, index), field);
+constexpr uint64_t kPad = std::numeric_limits<uint64_t>::max();
+
+// How many of the node's entries are below prefix.
+size_t CountBelow(const uint64_t* node, uint64_t prefix) {
+  size_t below = 0;
+  for (size_t i = 0; i < TViewKeyCache::kNode; ++i) below += node[i] < prefix ? 1 : 0;
+  return below;
+}
+
+uint64_t SlotOf(uint64_t prefix, size_t mask) { return (prefix * 0x9E3779B97F4A7C15ull >> 17) & mask; }
+
+// Pads a level to whole nodes.
+void PadLevel(std::vector<uint64_t>& level) {
+  level.resize((level.size() + TViewKeyCache::kNode - 1) / TViewKeyCache::kNode * TViewKeyCache::kNode, kPad);
+}
+
+// The prefixes of the view's records, in view order; false when a record has
+// no values. The records lie scattered in view order: the first pass takes
+// the data addresses, the second the prefixes, each asking for its reads well
+// ahead so that many are under way at once.
+bool ViewPrefixes(std::span<TKerbaRecord* const> view, const TKerbaField& field, std::vector<uint64_t>& out) {
+  const size_t n = view.size();
+  out.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(view[i + kAhead]);
+    out[i] = reinterpret_cast<uintptr_t>(DataAt(view, i));
+    if (out[i] == 0) return false;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(reinterpret_cast<const uint8_t*>(out[i + kAhead]) + field.Offset);
+    if (field.Kind == TKerbaFieldKind::String && i + kAhead / 2 < n) {
+      // The text, once the slot that points to it has arrived.
+      const auto* ahead = reinterpret_cast<const uint8_t*>(out[i + kAhead / 2]);
+      __builtin_prefetch(SlotPointer(ahead + field.Offset));
+    }
+    out[i] = KeyPrefix(reinterpret_cast<const uint8_t*>(out[i]), field);
+  }
+  return true;
 }
 
 }  // namespace
 
-void TViewKeyCache::Build(std::span<TKerbaRecord* const> view, const TKerbaField& field) {
-  ordinals_.resize(view.size());
-  for (size_t i = 0; i < view.size(); ++i) ordinals_[i] = RecordOrdinal(view, i, field);
-  samples_.clear();
-  for (size_t i = 0; i < view.size(); i += kSampleStep) samples_.push_back(ordinals_[i]);
+void TViewKeyCache::Clear() {
+  levels_ = {};
+  slots_ = TLargeBlock();
+  capacity_ = 0;
+  built_ = false;
+}
+
+void TViewKeyCache::BuildHash() {
+  const std::vector<uint64_t>& prefixes = levels_[0];
+  size_t runs = 1;
+  for (size_t i = 1; i < size_; ++i) runs += prefixes[i] != prefixes[i - 1] ? 1 : 0;
+  size_t capacity = 16;
+  while (capacity < 2 * runs) capacity *= 2;
+  slots_ = TLargeBlock(capacity * sizeof(TSlot));
+  auto* slots = reinterpret_cast<TSlot*>(slots_.Data());
+  std::memset(slots, 0, capacity * sizeof(TSlot));
+  const size_t mask = capacity - 1;
+  for (size_t first = 0; first < size_;) {
+    size_t last = first + 1;
+    while (last < size_ && prefixes[last] == prefixes[first]) ++last;
+    size_t at = SlotOf(prefixes[first], mask);
+    while (slots[at].Count != 0) at = (at + 1) & mask;
+    slots[at] = TSlot{prefixes[first], static_cast<uint32_t>(first), static_cast<uint32_t>(last - first)};
+    first = last;
+  }
+  capacity_ = capacity;
+}
+
+bool TViewKeyCache::HashLookup(uint64_t prefix, size_t& first, size_t& last) const {
+  const auto* slots = reinterpret_cast<const TSlot*>(slots_.Data());
+  const size_t mask = capacity_ - 1;
+  for (size_t at = SlotOf(prefix, mask);; at = (at + 1) & mask) {
+    const TSlot& slot = slots[at];
+    if (slot.Count == 0) return false;
+    if (slot.Prefix == prefix) {
+      first = slot.First;
+      last = size_t{slot.First} + slot.Count;
+      return true;
+    }
+  }
+}
+
+void TViewKeyCache::Adopt(std::vector<uint64_t> prefixes, const TKerbaField& field, uint64_t storeGeneration,
+                          uint64_t viewVersion) {
+  adopted_ = std::move(prefixes);
+  adoptedField_ = &field;
+  adoptedGeneration_ = storeGeneration;
+  adoptedVersion_ = viewVersion;
+}
+
+bool TViewKeyCache::Current(const TKerbaField& field, size_t size, uint64_t storeGeneration,
+                            uint64_t viewVersion) const {
+  return built_ && field_ == &field && kind_ == field.Kind && offset_ == field.Offset && size_ == size &&
+         storeGeneration_ == storeGeneration && viewVersion_ == viewVersion;
+}
+
+void TViewKeyCache::Build(std::span<TKerbaRecord* const> view, const TKerbaField& field, uint64_t storeGeneration,
+                          uint64_t viewVersion) {
+  Clear();
+  const size_t n = view.size();
+  std::vector<uint64_t> prefixes;
+  // The prefixes the view's sort left are those of this view when nothing
+  // has changed since.
+  if (adoptedField_ == &field && adoptedGeneration_ == storeGeneration && adoptedVersion_ == viewVersion &&
+      adopted_.size() == n)
+    prefixes.swap(adopted_);
+  adopted_ = {};
+  adoptedField_ = nullptr;
+  if (n == 0 || n >= std::numeric_limits<uint32_t>::max()) return;
+  if (prefixes.empty() && !ViewPrefixes(view, field, prefixes)) return;
+  for (size_t i = 1; i < n; ++i) {
+    // A view out of the order the cache relies on gets no copy.
+    if (prefixes[i] < prefixes[i - 1]) return;
+  }
+  // Each level above the prefixes holds the last entry of every node of the
+  // level below, up to a level of one node.
+  PadLevel(prefixes);
+  levels_.push_back(std::move(prefixes));
+  while (levels_.back().size() > kNode) {
+    const std::vector<uint64_t>& below = levels_.back();
+    std::vector<uint64_t> level(below.size() / kNode);
+    for (size_t j = 0; j < level.size(); ++j) level[j] = below[j * kNode + kNode - 1];
+    PadLevel(level);
+    levels_.push_back(std::move(level));
+  }
   field_ = &field;
+  kind_ = field.Kind;
+  offset_ = field.Offset;
+  size_ = n;
+  storeGeneration_ = storeGeneration;
+  viewVersion_ = viewVersion;
   built_ = true;
 }
 
-void TViewKeyCache::EqualRange(uint64_t ordinal, size_t& first, size_t& last) const {
-  // The sample narrows each bound to one stretch of kSampleStep ordinals.
-  const auto bound = [&](bool upper) {
-    const auto sample = upper ? std::upper_bound(samples_.begin(), samples_.end(), ordinal)
-                              : std::lower_bound(samples_.begin(), samples_.end(), ordinal);
-    const size_t block = static_cast<size_t>(sample - samples_.begin());
-    const size_t from = block == 0 ? 0 : (block - 1) * kSampleStep;
-    const size_t to = std::min(ordinals_.size(), block * kSampleStep + 1);
-    const auto begin = ordinals_.begin() + static_cast<ptrdiff_t>(from);
-    const auto end = ordinals_.begin() + static_cast<ptrdiff_t>(to);
-    const auto at = upper ? std::upper_bound(begin, end, ordinal) : std::lower_bound(begin, end, ordinal);
-    return static_cast<size_t>(at - ordinals_.begin());
-  };
-  first = bound(false);
-  last = bound(true);
+size_t TViewKeyCache::LowerBound(uint64_t prefix) const {
+  // From the top node down: in each node the first entry not below prefix
+  // names the node of the level below that holds the first such prefix.
+  size_t node = 0;
+  for (size_t l = levels_.size(); l-- > 0;) {
+    node = node * kNode + CountBelow(levels_[l].data() + node * kNode, prefix);
+    // Past the level's last entry (into its padding): above every prefix.
+    const size_t entries = l == 0 ? size_ : levels_[l - 1].size() / kNode;
+    if (node >= entries) return size_;
+  }
+  return node;
 }
 
 int TViewKeyCache::Find(std::span<TKerbaRecord* const> view, const uint8_t* key, const KeyFieldList& keys,
-                        int count) {
-  if (keys.empty() || count < 1 || key == nullptr || !HasOrdinal(*keys[0])) return kUnknown;
+                        int count, uint64_t storeGeneration, uint64_t viewVersion) {
+  if (keys.empty() || count < 1 || key == nullptr || !HasKeyPrefix(*keys[0])) return kUnknown;
   const TKerbaField& field = *keys[0];
   const size_t n = view.size();
-  if (!built_ || field_ != &field || ordinals_.size() != n) {
-    built_ = false;
-    // Copying the keys costs about as much as a few thousand searches of a
-    // large view; a view that is searched only now and then is never copied.
-    if (++unserved_ < std::max<int>(16, static_cast<int>(n / 128))) return kUnknown;
-    Build(view, field);
-  }
-
-  const uint64_t ordinal = Ordinal(key, field);
-  size_t first, last;
-  EqualRange(ordinal, first, last);
-  int found = -1;
-  bool proven;
-  if (first == last) {
-    // Nothing holds the ordinal, if the records on either side agree.
-    proven = (first == 0 || RecordOrdinal(view, first - 1, field) < ordinal) &&
-             (first == n || RecordOrdinal(view, first, field) > ordinal);
-  } else {
-    // The record before the range is read at the same time as the range.
-    if (first > 0) __builtin_prefetch(DataAt(view, first - 1));
-    // A record that equals the key, after one that is smaller, is the first
-    // such record of a sorted view, whatever the copy says.
-    found = FindKeyBinary(view.first(last), static_cast<int>(first), key, keys, count, false);
-    proven = found >= 0 &&
-             (found == 0 || CompareKeys(DataAt(view, static_cast<size_t>(found) - 1), key, keys, count) < 0);
-  }
-  if (!proven) {
-    built_ = false;
+  if (!Current(field, n, storeGeneration, viewVersion)) {
+    if (built_) {
+      // A copy that went stale before it paid for itself: the next one waits
+      // for more searches of an unchanged view.
+      const auto paid = static_cast<int>(std::max<size_t>(16, n / 256));
+      const auto most = static_cast<int>(std::max<size_t>(16, n / 16));
+      threshold_ = served_ < paid ? std::min(threshold_ * 4, most) : 16;
+      Clear();
+    }
+    if (seenField_ != &field || seenGeneration_ != storeGeneration || seenVersion_ != viewVersion) {
+      seenField_ = &field;
+      seenGeneration_ = storeGeneration;
+      seenVersion_ = viewVersion;
+      unserved_ = 0;
+      unsorted_ = false;
+    }
+    if (unsorted_ || ++unserved_ < threshold_) return kUnknown;
     unserved_ = 0;
-    return kUnknown;
+    served_ = 0;
+    Build(view, field, storeGeneration, viewVersion);
+    if (!built_) {
+      // Not in the prefixes' order: no copy until the view changes again.
+      unsorted_ = true;
+      return kUnknown;
+    }
   }
-  unserved_ = 0;
-  return found;
+  // A view searched this often gets the hash too: one read instead of one
+  // per level of the tree.
+  if (++served_ == static_cast<int>(std::max<size_t>(kHashAfter, n / 32))) BuildHash();
+  const uint64_t prefix = KeyPrefix(key, field);
+  size_t first, last;
+  if (capacity_ != 0) {
+    if (!HashLookup(prefix, first, last)) return -1;
+  } else {
+    first = LowerBound(prefix);
+    if (first >= n || levels_[0][first] != prefix) return -1;
+    last = 0;  // found below when needed
+  }
+  if (count == 1 && KeyPrefixIsValue(field.Kind)) return static_cast<int>(first);
+  // The records equal to the key all lie in the run of their prefix.
+  if (last == 0) last = prefix == kPad ? n : LowerBound(prefix + 1);
+  return FindKeyBinary(view.first(last), static_cast<int>(first), key, keys, count, false);
 }
 
 }  // namespace kerba

@@ -52,8 +52,21 @@ int CompareKeys(const uint8_t* a, const uint8_t* b, const KeyFieldList& keys, in
 // Sorts store records in place by the key fields with the engine's quicksort
 // (not stable; its order of equal keys is what a sorted save writes and what
 // a dataset's view shows). A record in the state rsDeleted or rsDiscarded
-// compares equal when it is placed. Defined in KerbaSort.cpp.
+// compares equal when it is placed. When prefixes is given, it gets the
+// KeyPrefix of every record's first key field in the sorted order, or is left
+// empty when the sort did not make them (a case-insensitive sort, a first key
+// without prefixes, records that are not live). Defined in KerbaSort.cpp.
 void SortByKeys(std::span<TKerbaRecord*> records, const KeyFieldList& keys, bool caseInsensitive,
-                bool descending);
+                bool descending, std::vector<uint64_t>* prefixes = nullptr);
+
+// Whether a field's values have a KeyPrefix.
+bool HasKeyPrefix(const TKerbaField& field);
+// A number that orders as the field's values do under case-sensitive
+// comparison: a smaller number means a smaller value; an equal number means
+// an equal value only for the kinds of KeyPrefixIsValue. REQUIRES:
+// HasKeyPrefix(field), data not nil.
+uint64_t KeyPrefix(const uint8_t* data, const TKerbaField& field);
+// Whether equal prefixes of a field of this kind mean equal values.
+bool KeyPrefixIsValue(TKerbaFieldKind kind);
 
 }  // namespace kerba

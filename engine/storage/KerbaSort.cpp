@@ -104,10 +104,10 @@ uint64_t TextPrefix(const uint8_t* text, size_t length) {
   return __builtin_bswap64(value);
 }
 
-// A number that orders as the field's values do under case-sensitive
-// comparison: a smaller number means a smaller value, an equal number says
-// nothing. Kinds without such a number get 0 and are compared in full.
-uint64_t ValuePrefix(const uint8_t* data, const TKerbaField& field) {
+}  // namespace
+
+// Kinds without a prefix get 0 and are compared in full.
+uint64_t KeyPrefix(const uint8_t* data, const TKerbaField& field) {
   const uint8_t* slot = data + field.Offset;
   switch (field.Kind) {
     case TKerbaFieldKind::SmallInt:
@@ -140,6 +140,33 @@ uint64_t ValuePrefix(const uint8_t* data, const TKerbaField& field) {
   }
 }
 
+bool HasKeyPrefix(const TKerbaField& field) {
+  switch (field.Kind) {
+    case TKerbaFieldKind::SmallStr:
+    case TKerbaFieldKind::String:
+      return true;
+    default:
+      return KeyPrefixIsValue(field.Kind);
+  }
+}
+
+bool KeyPrefixIsValue(TKerbaFieldKind kind) {
+  switch (kind) {
+    case TKerbaFieldKind::SmallInt:
+    case TKerbaFieldKind::Integer:
+    case TKerbaFieldKind::Date:
+    case TKerbaFieldKind::Time:
+    case TKerbaFieldKind::AutoInc:
+    case TKerbaFieldKind::Int64:
+    case TKerbaFieldKind::Boolean:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
 struct TSortEntry {
   uint64_t Prefix;
   TKerbaRecord* Record;
@@ -168,7 +195,7 @@ std::vector<TSortEntry> PrefixEntries(std::span<TKerbaRecord*> records, const TK
   entries.reserve(records.size());
   for (TKerbaRecord* record : records) {
     if (!IsLiveState(record->State) || record->Data == nullptr) return {};
-    entries.push_back(TSortEntry{ValuePrefix(record->Data, first), record});
+    entries.push_back(TSortEntry{KeyPrefix(record->Data, first), record});
   }
   return entries;
 }
@@ -176,7 +203,8 @@ std::vector<TSortEntry> PrefixEntries(std::span<TKerbaRecord*> records, const TK
 }  // namespace
 
 void SortByKeys(std::span<TKerbaRecord*> records, const KeyFieldList& keys, bool caseInsensitive,
-                bool descending) {
+                bool descending, std::vector<uint64_t>* prefixes) {
+  if (prefixes != nullptr) prefixes->clear();
   if (records.size() < 2) return;
   // The case-insensitive collation has no order-keeping number, and records
   // that are not live compare by their own rule: both take the plain way.
@@ -185,6 +213,10 @@ void SortByKeys(std::span<TKerbaRecord*> records, const KeyFieldList& keys, bool
     if (!entries.empty()) {
       QuickSort(std::span<TSortEntry>(entries), TEntryOrder{keys, descending});
       for (size_t i = 0; i < records.size(); ++i) records[i] = entries[i].Record;
+      if (prefixes != nullptr && HasKeyPrefix(*keys.front())) {
+        prefixes->resize(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) (*prefixes)[i] = entries[i].Prefix;
+      }
       return;
     }
   }

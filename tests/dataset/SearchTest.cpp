@@ -1,4 +1,5 @@
 // Locate, Lookup and the find operations over a dataset's view.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,46 @@ TEST_F(SearchTest, RepeatedSearchesAgreeWithTheViewAsItChanges) {
     EXPECT_FALSE(ds.Locate("Name", name + "x", {}));
     EXPECT_FALSE(ds.Locate("Name", name.substr(0, 6), {}));
   }
+}
+
+// Names that share their first eight bytes and keys that repeat: the copy of
+// the keys ties on them, and the records must decide, before and after the
+// view changes.
+TEST_F(SearchTest, SearchesOfRepeatedTextKeysWithACommonStartAgreeWithTheView) {
+  std::vector<TRow> rows;
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = std::string(i % 4 == 0 ? "short" : "catalogue-") + std::to_string((i * 13) % 97);
+    rows.push_back({"", name, "", std::to_string(i / 3), "", "", "", "", ""});
+  }
+  TTestDataset ds(PeopleImage(rows));
+  ds.SetIndexFieldNames("Name");
+  ds.Open();
+  const auto check = [&](const char* when) {
+    std::vector<std::string> names;
+    const std::string column = ds.Column("Name");
+    for (size_t start = 0; start <= column.size();) {
+      const size_t comma = std::min(column.find(',', start), column.size());
+      names.push_back(column.substr(start, comma - start));
+      start = comma + 1;
+    }
+    std::vector<std::string> keys = names;
+    for (const char* other : {"catalogue-", "catalogue-1000", "short", "shor", "", "zzz"}) keys.push_back(other);
+    for (int round = 0; round < 2; ++round) {
+      for (const std::string& key : keys) {
+        const auto first = std::find(names.begin(), names.end(), key);
+        const bool found = ds.Locate("Name", key, {});
+        ASSERT_EQ(found, first != names.end()) << when << ": '" << key << "'";
+        if (found) ASSERT_EQ(ds.RecNo(), first - names.begin() + 1) << when << ": '" << key << "'";
+      }
+    }
+  };
+  check("a fresh view");
+  ASSERT_TRUE(ds.Locate("Name", "catalogue-5", {}));
+  ds.Delete();
+  check("after a delete");
+  ds.SetFilter("Qty > 20");
+  ds.SetFiltered(true);
+  check("filtered");
 }
 
 TEST_F(SearchTest, LookupReturnsValuesWithoutMoving) {

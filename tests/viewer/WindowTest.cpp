@@ -140,7 +140,7 @@ TEST_F(WindowTest, TheFilterBoxAppliesOnEnterAndShowsErrorsBesideIt) {
 
   Window().FilterEdit()->setText("(Qty >= 1");
   Window().ApplyFilter();
-  EXPECT_FALSE(Window().FilterError()->text().isEmpty());
+  EXPECT_EQ(Window().FilterError()->text(), QString::fromUtf8("Непарные скобки"));
   EXPECT_EQ(Window().Model().rowCount(), 3);
 
   Window().FilterEdit()->setText("name = 'SMITH'");
