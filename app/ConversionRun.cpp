@@ -31,7 +31,7 @@ constexpr const char* kComponentNames[] = {"TableFrom: ", "TableTo: ", "Database
 // The table file of an installation, under whatever letter case the folder
 // "Table" and the file have on disk (Kavri folders come from Windows).
 std::string TableFile(const std::string& installation, const char* fileName) {
-  return kerba::ResolvePath(installation + "/Table/" + fileName);
+  return kerba::ResolvePath(kerba::PathJoin(kerba::PathJoin(installation, "Table"), fileName));
 }
 
 int64_t FileSize(const std::string& path) {
