@@ -1,9 +1,11 @@
 #include "CliOptions.h"
 
 #include <CLI/CLI.hpp>
-#include <filesystem>
 #include <string_view>
 #include <vector>
+
+#include "platform/Files.h"
+#include "platform/FsPath.h"
 
 namespace kavri {
 namespace {
@@ -84,10 +86,10 @@ bool ParseCliOptions(int argc, const char* const* argv, TCliOptions& options, st
 }
 
 std::string AbsoluteFolder(const std::string& folder) {
-  const std::filesystem::path path(folder);
-  if (folder.empty() || path.is_absolute()) return folder;
-  std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
-  if (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  if (folder.empty() || kerba::FsPath(folder).is_absolute()) return folder;
+  std::string absolute = kerba::AbsolutePath(folder);
+  while (absolute.size() > kerba::PathRootLength(absolute) && kerba::IsPathDelimiter(absolute.back()))
+    absolute.pop_back();
   return absolute;
 }
 

@@ -31,7 +31,7 @@ constexpr const char* kComponentNames[] = {"TableFrom: ", "TableTo: ", "Database
 // The table file of an installation, under whatever letter case the folder
 // "Table" and the file have on disk (Kavri folders come from Windows).
 std::string TableFile(const std::string& installation, const char* fileName) {
-  return kerba::ResolvePath(installation + "/Table/" + fileName);
+  return kerba::ResolvePath(kerba::PathJoin(kerba::PathJoin(installation, "Table"), fileName));
 }
 
 int64_t FileSize(const std::string& path) {
@@ -143,6 +143,7 @@ TRunResult TConversionRun::Execute(const TConversionInputs& inputs) {
       from_, [this](TTableStep step, int64_t done, int64_t total) { TableProgress(TPhase::phOpenOld, step, done, total); },
       to_, [this](TTableStep step, int64_t done, int64_t total) { TableProgress(TPhase::phOpenNew, step, done, total); });
   std::string failure;
+  bool silent = false;
   try {
     return Convert();
   } catch (const ERunStopped&) {
@@ -152,9 +153,11 @@ TRunResult TConversionRun::Execute(const TConversionInputs& inputs) {
     LogWhatWasLeft();
     host_.Block(true);
     return TRunResult::rrStopped;
-  } catch (const kerba::EAbort&) {
-    // The silent abort tells nobody; the run ends as it does for any error.
-    failure = kerba::Cp1251ToUtf8(std::string(kerba::LoadMessage(kerba::SOperationAborted)));
+  } catch (const kerba::EAbort& e) {
+    // The silent abort shows no box: the run ends as for any error, and the
+    // log says so, but the abort goes on as it came.
+    failure = kerba::Cp1251ToUtf8(e.Message);
+    silent = true;
   } catch (const kerba::Exception& e) {
     failure = Reason(kerba::Cp1251ToUtf8(e.Message));
   } catch (const std::exception& e) {
@@ -175,6 +178,7 @@ TRunResult TConversionRun::Execute(const TConversionInputs& inputs) {
   host_.AppendLog(texts::Fill(texts::kErrorLine, {phase_ == TPhase::phCopy ? failure : text}));
   LogWhatWasLeft();
   host_.Block(true);
+  if (silent) throw kerba::EAbort();
   throw EConversionError(kerba::Utf8ToCp1251(text));
 }
 
@@ -227,6 +231,8 @@ TRunResult TConversionRun::Convert() {
   phase_ = TPhase::phLists;
   const int lists = CopyLists(inputs_, host_);
   CleanUp();
+  // An empty line before it, as before each list's line.
+  host_.AppendLog("");
   host_.AppendLog(texts::Fill(texts::kRunSummary, {std::to_string(recordsCopied_), std::to_string(imagesWritten_.size()),
                                                    inputs_.PathImg, std::to_string(lists)}));
 

@@ -11,7 +11,8 @@
 // inputs again, writes to the log what failed and why, whether the new table
 // was written and how many picture files were left where, and leaves the run
 // as an EConversionError (in Russian, naming the table or folder) for the
-// caller's general error display.
+// caller's general error display; the framework's silent abort (EAbort) ends
+// the run the same way and goes on as it came, to be shown by nobody.
 #pragma once
 
 #include <cstdint>

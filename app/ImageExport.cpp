@@ -16,10 +16,8 @@ namespace {
 
 // A registration number is used as a file name as it stands; one that could
 // name a folder or reach outside the image folder is no file name at all.
-bool ValidFileNamePart(const std::string& regN) {
-  if (regN == "." || regN == "..") return false;
-  return regN.find('/') == std::string::npos && regN.find('\0') == std::string::npos;
-}
+// (An empty RegN leaves "-1.jpg", a name like any other.)
+bool ValidFileNamePart(const std::string& regN) { return regN.empty() || kerba::IsPlainFileName(regN); }
 
 // The picture goes to disk through the engine's file layer, like every file
 // the converter writes; its failures reach the run as the picture's error.
@@ -38,8 +36,10 @@ TImageFileName ImageFileName(const std::string& pathImg, const std::string& regN
   suffix += std::to_string(n);
   suffix += ".jpg";
   TImageFileName name;
-  name.FilePath = pathImg + "/" + kerba::Cp1251ToUtf8(regN) + suffix;
-  name.StoredPath = kerba::Utf8ToCp1251(pathImg) + "/" + regN + suffix;
+  // The system's separator: the stored path is what Kavri 3.x on it opens.
+  const char delimiter = kerba::PathDelimiter();
+  name.FilePath = pathImg + delimiter + kerba::Cp1251ToUtf8(regN) + suffix;
+  name.StoredPath = kerba::Utf8ToCp1251(pathImg) + delimiter + regN + suffix;
   name.Valid = ValidFileNamePart(regN);
   return name;
 }

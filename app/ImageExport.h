@@ -30,9 +30,10 @@ struct TImageFileName {
   bool Valid = true;       // false when RegN cannot be part of a file name
 };
 
-// pathImg, "/", RegN, "-", n, ".jpg". pathImg is UTF-8 and used as it stands;
-// regN is the record's registration number as code page 1251 text. A RegN that
-// would name a file outside the image folder ("/" or NUL in it, "." or "..")
+// pathImg, the system's separator ("/", or "\" on Windows), RegN, "-", n,
+// ".jpg". pathImg is UTF-8 and used as it stands; regN is the record's
+// registration number as code page 1251 text. A RegN that would name a file
+// outside the image folder (a separator or NUL in it, "." or "..")
 // gives a name that is not Valid: storing it is harmless, writing it is refused.
 TImageFileName ImageFileName(const std::string& pathImg, const std::string& regN, int n);
 

@@ -7,6 +7,7 @@
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/FsPath.h"
 #include "platform/MessageTable.h"
 
 namespace kavri {
@@ -26,10 +27,10 @@ constexpr TListFile kLists[] = {
 
 // pathTo/spiski, under whatever letter case it already has on disk.
 std::string MakeListFolder(const std::string& pathTo) {
-  const std::string folder = kerba::ResolvePath(pathTo + "/spiski");
+  const std::string folder = kerba::ResolvePath(kerba::PathJoin(pathTo, "spiski"));
   if (kerba::DirectoryExists(folder)) return folder;
   std::error_code error;
-  if (!std::filesystem::create_directory(folder, error) && !kerba::DirectoryExists(folder)) {
+  if (!std::filesystem::create_directory(kerba::FsPath(folder), error) && !kerba::DirectoryExists(folder)) {
     if (!error) error = std::make_error_code(std::errc::not_a_directory);
     const std::string reason(kerba::LoadMessage(kerba::Utf8ToCp1251(error.message())));
     throw kerba::EInOutError(
@@ -62,7 +63,7 @@ int CopyLists(const TConversionInputs& inputs, TConversionHost& host) {
   int copied = 0;
   for (const TListFile& list : kLists) {
     if (!(inputs.*list.Ticked)) continue;
-    const std::string source = kerba::ResolvePath(inputs.PathFrom + "/spiski/" + list.FileName);
+    const std::string source = kerba::ResolvePath(kerba::PathJoin(kerba::PathJoin(inputs.PathFrom, "spiski"), list.FileName));
     std::string line;
     std::string reason;
     if (!kerba::FileExists(source)) {

@@ -4,11 +4,11 @@
 
 #include <QString>
 
+#include "MainWindowView.h"
+
 class QWidget;
 
 namespace kavri {
-
-enum class TBoxIcon { biNone, biInformation, biError };
 
 class TMessageBoxes {
  public:

@@ -3,8 +3,6 @@
 //   1    the inputs were refused (the reason on standard error)
 //   2    the run stopped on an error (the error on standard error)
 //   130  the user stopped the run with Ctrl-C (the log says what was left)
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 
@@ -16,14 +14,15 @@
 #include "KerbaConversionTable.h"
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
+#include "platform/ProgramStart.h"
 
 namespace {
 
 constexpr int kInterruptedStatus = 130;
 
 int Run(const kavri::TCliOptions& options) {
-  kavri::TCliHost host(stdout, stderr, options.ReplaceLists, options.Password, ::isatty(STDERR_FILENO) == 1,
-                       kavri::Interrupted);
+  kavri::TCliHost host(stdout, stderr, options.ReplaceLists, options.Password,
+                       kerba::IsTerminal(kerba::TStandardStream::ssError), kavri::Interrupted);
   const auto tableFrom = kavri::CreateKerbaConversionTable("DatabaseFrom", "TableFrom");
   const auto tableTo = kavri::CreateKerbaConversionTable("DatabaseTo", "TableTo");
   try {
@@ -47,10 +46,11 @@ int Run(const kavri::TCliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kerba::TProgramArguments arguments(argc, argv);
   kavri::InstallRussianEngineTexts();
   kavri::TCliOptions options;
   std::string error;
-  if (!kavri::ParseCliOptions(argc, argv, options, error)) {
+  if (!kavri::ParseCliOptions(arguments.Count(), arguments.Values(), options, error)) {
     std::fprintf(stderr, "delmoconv2xto3x-cli: %s\n\n%s", error.c_str(), kavri::CliUsage().c_str());
     return 1;
   }

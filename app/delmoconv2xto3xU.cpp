@@ -20,7 +20,6 @@
 #include <QTextEdit>
 
 #include "AppTexts.h"
-#include "ConversionRun.h"
 #include "KavriApplication.h"
 #include "MessageBoxes.h"
 #include "PasswordDialog.h"
@@ -53,22 +52,6 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
 
 constexpr int kProgressHeight = 20;
 constexpr int64_t kProgressRange = 1000000;
-
-// While a modal box is up during a run, the cursor over it is the normal one.
-class TNormalCursor {
- public:
-  explicit TNormalCursor(bool busy) : busy_(busy) {
-    if (busy_) QApplication::restoreOverrideCursor();
-  }
-  ~TNormalCursor() {
-    if (busy_) QApplication::setOverrideCursor(Qt::BusyCursor);
-  }
-  TNormalCursor(const TNormalCursor&) = delete;
-  TNormalCursor& operator=(const TNormalCursor&) = delete;
-
- private:
-  bool busy_;
-};
 
 QLabel* CreateLabel(QWidget* parent, const char* text, QRect place) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -127,10 +110,13 @@ QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 
 TfmMain::TfmMain(std::unique_ptr<TConversionTable> tableFrom, std::unique_ptr<TConversionTable> tableTo,
                  QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+    // A dialog's window type: window managers that go by the type rather
+    // than by the window's hints then offer no minimise button either.
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       TableFrom(std::move(tableFrom)),
-      TableTo(std::move(tableTo)) {
+      TableTo(std::move(tableTo)),
+      Model(*this, *TableFrom, *TableTo) {
   setObjectName("fmMain");
   setWindowTitle(QString::fromUtf8(texts::kWindowCaption));
   setFixedSize(609, 449);
@@ -150,7 +136,7 @@ TfmMain::TfmMain(std::unique_ptr<TConversionTable> tableFrom, std::unique_ptr<TC
   setPalette(palette);
   setAutoFillBackground(true);
 
-  BrowseFolderDialog.Title = QString::fromUtf8(texts::kBrowseDefaultTitle);
+  BrowseFolderDialog.Title = QString::fromStdString(Model.BrowseTitle());
   CreateControls();
   SetTabOrder();
   ConnectHandlers();
@@ -233,43 +219,49 @@ void TfmMain::SetTabOrder() {
 }
 
 void TfmMain::ConnectHandlers() {
-  auto handle = [this](QPushButton* button, void (TfmMain::*handler)()) {
-    connect(button, &QPushButton::clicked, this, [this, handler] { RunHandler([&] { (this->*handler)(); }); });
+  auto handle = [this](QPushButton* button, auto handler) {
+    connect(button, &QPushButton::clicked, this, [handler] { RunHandler(handler); });
   };
-  handle(bFrom, &TfmMain::bFromClick);
-  handle(bImg, &TfmMain::bImgClick);
-  handle(bTo, &TfmMain::bToClick);
-  handle(bCheck, &TfmMain::bCheckClick);
-  handle(bUncheck, &TfmMain::bUncheckClick);
-  handle(bCancel, &TfmMain::bCancelClick);
-  handle(bOK, &TfmMain::bOKClick);
-}
-
-void TfmMain::Block(bool enabled) {
-  if (!enabled) {
-    QWidget* focused = QApplication::focusWidget();
-    focusBeforeRun_ = focused != nullptr && focused->window() == this ? focused : nullptr;
+  handle(bFrom, [this] { Model.BrowseClicked(TControl::ctFrom); });
+  handle(bImg, [this] { Model.BrowseClicked(TControl::ctImg); });
+  handle(bTo, [this] { Model.BrowseClicked(TControl::ctTo); });
+  handle(bCheck, [this] { Model.CheckAllClicked(); });
+  handle(bUncheck, [this] { Model.UncheckAllClicked(); });
+  handle(bCancel, [this] { Model.CancelClicked(); });
+  handle(bOK, [this] { Model.OkClicked(); });
+  for (QCheckBox* box : {chbFrom, chbForma, chbKol}) {
+    connect(box, &QCheckBox::toggled, this, [this, box](bool ticked) {
+      Model.ListToggled(box == chbFrom ? TControl::ctListFrom : box == chbForma ? TControl::ctListForma
+                                                                                : TControl::ctListKol,
+                        ticked);
+    });
   }
-  QWidget* const inputs[] = {pathFrom, bFrom,  pathImg, bImg,     pathTo, bTo,    chbFrom,
-                             chbForma, chbKol, bCheck,  bUncheck, bOK,    bCancel};
-  for (QWidget* input : inputs) input->setEnabled(enabled);
-  if (enabled && focusBeforeRun_ != nullptr && focusBeforeRun_->isEnabled()) focusBeforeRun_->setFocus();
 }
 
-void TfmMain::chb_tf(bool checked) {
-  for (QCheckBox* box : findChildren<QCheckBox*>()) box->setChecked(checked);
+QWidget* TfmMain::Widget(TControl control) const {
+  switch (control) {
+    case TControl::ctPathFrom: return pathFrom;
+    case TControl::ctFrom: return bFrom;
+    case TControl::ctPathImg: return pathImg;
+    case TControl::ctImg: return bImg;
+    case TControl::ctPathTo: return pathTo;
+    case TControl::ctTo: return bTo;
+    case TControl::ctListFrom: return chbFrom;
+    case TControl::ctListForma: return chbForma;
+    case TControl::ctListKol: return chbKol;
+    case TControl::ctCheck: return bCheck;
+    case TControl::ctUncheck: return bUncheck;
+    case TControl::ctOK: return bOK;
+    case TControl::ctCancel: return bCancel;
+    case TControl::ctMemo: return Memo;
+    case TControl::ctLog: return mmDone;
+  }
+  return nullptr;
 }
 
 void TfmMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  RunHandler([this] { FormShow(); });
-}
-
-void TfmMain::FormShow() {
-  pathFrom->clear();
-  pathTo->clear();
-  mmDone->clear();
-  bFrom->setFocus();
+  RunHandler([this] { Model.FormShow(); });
   // The focused control shows its outline from the start, as it does once
   // the user has pressed Tab.
   setAttribute(Qt::WA_KeyboardFocusChange);
@@ -279,185 +271,85 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
   if (static_cast<QWidget*>(watched)->window() != this) return false;
   const int key = static_cast<QKeyEvent*>(event)->key();
-  if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) return false;
-  RunHandler([&] { FormKeyDown(key); });
+  std::optional<TWindowKey> windowKey;
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) windowKey = TWindowKey::wkEnter;
+  if (key == Qt::Key_Escape) windowKey = TWindowKey::wkEscape;
+  if (!windowKey) return false;
+  bool taken = false;
+  RunHandler([&] { taken = Model.KeyDown(*windowKey); });
   // Enter and Escape belong to the window: the focused control gets neither.
-  return true;
-}
-
-void TfmMain::FormKeyDown(int key) {
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) bOKClick();
-  if (key == Qt::Key_Escape) {
-    // During a run Escape asks whether to stop it; the window stays.
-    if (running_) {
-      AskStop();
-      return;
-    }
-    close();
-  }
+  return taken;
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {
-  if (!running_) {
+  bool may = true;
+  RunHandler([&] { may = Model.CloseRequested(); });
+  if (may) {
     QWidget::closeEvent(event);
-    return;
-  }
-  // Closing in the middle of a run would pull the tables from under it: the
-  // window closes when the run has stopped or ended.
-  event->ignore();
-  if (AskStop() || stage_ == TProgressStage::psWrite || !stage_) closeAfterRun_ = true;
-}
-
-bool TfmMain::AskStop() {
-  // Once the new table is being written, or the lists copied, the run ends
-  // by itself in a moment.
-  if (stopAsked_ || !stage_ || *stage_ == TProgressStage::psWrite) return stopAsked_;
-  TNormalCursor cursor(busyCursor_);
-  if (MessageBoxes().Ask(this, QString::fromUtf8(texts::kStopCaption), QString::fromUtf8(texts::kStopQuestion)))
-    stopAsked_ = true;
-  return stopAsked_;
-}
-
-void TfmMain::ChooseFolder(const char* title, QLineEdit* target, QWidget* focusOnChoice,
-                           QWidget* focusOnCancel) {
-  mmDone->clear();
-  BrowseFolderDialog.Title = QString::fromUtf8(title);
-  BrowseFolderDialog.InitialFolder = StartFolder(target);
-  if (BrowseFolderDialog.Execute(this)) {
-    target->setText(BrowseFolderDialog.Folder);
-    lastChosen_ = BrowseFolderDialog.Folder;
-    focusOnChoice->setFocus();
   } else {
-    focusOnCancel->setFocus();
+    event->ignore();
   }
 }
 
-QString TfmMain::StartFolder(const QLineEdit* target) const {
-  if (!target->text().isEmpty()) return target->text();
-  if (!lastChosen_.isEmpty()) return lastChosen_;
-  return QDir::homePath();
+void TfmMain::SetEnabled(TControl control, bool enabled) { Widget(control)->setEnabled(enabled); }
+
+void TfmMain::SetFocus(TControl control) { Widget(control)->setFocus(); }
+
+std::optional<TControl> TfmMain::FocusedControl() const {
+  const QWidget* focused = QApplication::focusWidget();
+  for (int i = 0; i <= static_cast<int>(TControl::ctLog); ++i) {
+    const auto control = static_cast<TControl>(i);
+    if (Widget(control) == focused) return control;
+  }
+  return std::nullopt;
 }
 
-void TfmMain::bFromClick() { ChooseFolder(texts::kBrowseFromTitle, pathFrom, bTo, bFrom); }
-void TfmMain::bImgClick() { ChooseFolder(texts::kBrowseImgTitle, pathImg, bTo, bImg); }
-void TfmMain::bToClick() { ChooseFolder(texts::kBrowseToTitle, pathTo, chbFrom, bTo); }
-void TfmMain::bCheckClick() { chb_tf(true); }
-void TfmMain::bUncheckClick() { chb_tf(false); }
-void TfmMain::bCancelClick() { close(); }
-
-void TfmMain::bOKClick() {
-  // The window takes events during a run: Enter then starts nothing.
-  if (running_) return;
-  running_ = true;
-  stopAsked_ = false;
-  closeAfterRun_ = false;
-  struct TRunEnd {
-    TfmMain& window;
-    ~TRunEnd() {
-      window.EndProgress();
-      window.running_ = false;
-      if (window.closeAfterRun_) QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
-    }
-  } runEnd{*this};
-  TConversionRun run(*this, *TableFrom, *TableTo);
-  run.Execute(Inputs());
+void TfmMain::SetPathText(TControl field, const std::string& path) {
+  static_cast<QLineEdit*>(Widget(field))->setText(FromUtf8(path));
 }
 
-TConversionInputs TfmMain::Inputs() const {
-  TConversionInputs inputs;
-  inputs.PathFrom = pathFrom->text().toStdString();
-  inputs.PathImg = pathImg->text().toStdString();
-  inputs.PathTo = pathTo->text().toStdString();
-  inputs.ListFrom = chbFrom->isChecked();
-  inputs.ListForma = chbForma->isChecked();
-  inputs.ListKol = chbKol->isChecked();
-  return inputs;
-}
+void TfmMain::SetChecked(TControl box, bool checked) { static_cast<QCheckBox*>(Widget(box))->setChecked(checked); }
 
 void TfmMain::ClearLog() { mmDone->clear(); }
 
 void TfmMain::AppendLog(const std::string& line) { mmDone->appendPlainText(FromUtf8(line)); }
 
-void TfmMain::ShowMessage(TMessageKind kind, const std::string& text) {
-  TNormalCursor cursor(busyCursor_);
-  switch (kind) {
-    case TMessageKind::mkError:
-      MessageBoxes().Show(this, texts::kCaptionError, FromUtf8(text), TBoxIcon::biError);
-      break;
-    case TMessageKind::mkInformation:
-      MessageBoxes().Show(this, texts::kCaptionMessage, FromUtf8(text), TBoxIcon::biInformation);
-      break;
-    case TMessageKind::mkPlain:
-    case TMessageKind::mkPasswordInvalid:
-      MessageBoxes().Show(this, texts::kApplicationTitle, FromUtf8(text), TBoxIcon::biNone);
-      break;
-  }
+void TfmMain::ShowMessage(const std::string& caption, const std::string& text, TBoxIcon icon) {
+  MessageBoxes().Show(this, FromUtf8(caption), FromUtf8(text), icon);
 }
 
-void TfmMain::MoveFocus(TFocusTarget target) {
-  switch (target) {
-    case TFocusTarget::ftFrom:
-      bFrom->setFocus();
-      break;
-    case TFocusTarget::ftImg:
-      bImg->setFocus();
-      break;
-    case TFocusTarget::ftTo:
-      bTo->setFocus();
-      break;
-    case TFocusTarget::ftCancel:
-      bCancel->setFocus();
-      break;
-  }
+bool TfmMain::Ask(const std::string& caption, const std::string& question) {
+  return MessageBoxes().Ask(this, FromUtf8(caption), FromUtf8(question));
 }
 
-void TfmMain::ResetInputs() {
-  chb_tf(false);
-  pathFrom->clear();
-  pathTo->clear();
-}
-
-bool TfmMain::AskReplaceFile(const std::string& path) {
-  TNormalCursor cursor(busyCursor_);
-  const QString question = QString::fromUtf8(texts::kReplaceQuestion).arg(FromUtf8(path));
-  return MessageBoxes().Ask(this, QString::fromUtf8(texts::kReplaceCaption), question);
-}
-
-bool TfmMain::AskPassword(const std::string& prompt, std::string& password) {
-  TNormalCursor cursor(busyCursor_);
+bool TfmMain::AskPassword(const std::string& caption, const std::string& prompt, std::string& password) {
   QString text = FromUtf8(password);
-  if (!PasswordDialog(QString::fromUtf8(texts::kPasswordCaption), FromUtf8(prompt), text)) return false;
+  if (!PasswordDialog(FromUtf8(caption), FromUtf8(prompt), text)) return false;
   password = text.toStdString();
   return true;
 }
 
-bool TfmMain::Progress(TProgressStage stage, int64_t done, int64_t total) {
-  SetBusyCursor(true);
-  const bool newStage = stage_ != stage;
-  stage_ = stage;
+bool TfmMain::BrowseFolder(const std::string& title, const std::string& startFolder, std::string& chosen) {
+  BrowseFolderDialog.Title = FromUtf8(title);
+  BrowseFolderDialog.InitialFolder = startFolder.empty() ? QDir::homePath() : FromUtf8(startFolder);
+  if (!BrowseFolderDialog.Execute(this)) return false;
+  chosen = BrowseFolderDialog.Folder.toStdString();
+  return true;
+}
+
+void TfmMain::ShowProgress(const std::string& text, int64_t done, int64_t total) {
   // Bytes of a large file do not fit the bar's range: it counts in parts of
   // the whole then.
   const int64_t range = std::clamp<int64_t>(total, 0, kProgressRange);
   pbProgress->setRange(0, static_cast<int>(range));
   pbProgress->setValue(static_cast<int>(total > 0 ? std::clamp<int64_t>(done, 0, total) * range / total : 0));
-  pbProgress->setFormat(FromUtf8(ProgressText(stage, done, total)));
+  pbProgress->setFormat(FromUtf8(text));
   pbProgress->show();
-  // A turn of the event loop now and then: the window repaints, and Escape
-  // can ask to stop. The inputs are disabled, and Enter starts nothing.
-  if (newStage || done == total || !sinceEvents_.isValid() || sinceEvents_.elapsed() >= EventsInterval) {
-    QCoreApplication::processEvents();
-    sinceEvents_.start();
-  }
-  return !stopAsked_;
 }
 
-void TfmMain::EndProgress() {
-  stage_.reset();
-  pbProgress->hide();
-  SetBusyCursor(false);
-}
+void TfmMain::HideProgress() { pbProgress->hide(); }
 
-void TfmMain::SetBusyCursor(bool busy) {
+void TfmMain::SetBusy(bool busy) {
   if (busy == busyCursor_) return;
   busyCursor_ = busy;
   if (busy)
@@ -465,5 +357,9 @@ void TfmMain::SetBusyCursor(bool busy) {
   else
     QApplication::restoreOverrideCursor();
 }
+
+void TfmMain::PumpEvents() { QCoreApplication::processEvents(); }
+
+void TfmMain::CloseSoon() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
 
 }  // namespace kavri

@@ -1,24 +1,21 @@
-// The converter's main window fmMain: three folder fields filled through a
-// folder-browse dialog, the list check boxes, OK and Cancel, a fixed
-// description and the run's log. The window is the host of the conversion run.
+// The converter's main window fmMain in Qt: the controls with the geometry,
+// texts, tab order and looks of the window's description, drawn for the
+// window's behaviour (TMainWindowModel), to which every click and key goes.
 #pragma once
 
-#include <QElapsedTimer>
-#include <QPointer>
 #include <QWidget>
 #include <memory>
-#include <optional>
 
 #include "BrowseFolderDialog.h"
-#include "ConversionHost.h"
 #include "ConversionTable.h"
+#include "MainWindowModel.h"
+#include "MainWindowView.h"
 #include "PathEdit.h"
 
 class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -26,8 +23,7 @@ class QTextEdit;
 
 namespace kavri {
 
-
-class TfmMain : public QWidget, public TConversionHost {
+class TfmMain : public QWidget, public TMainWindowView {
   Q_OBJECT
 
  public:
@@ -64,41 +60,30 @@ class TfmMain : public QWidget, public TConversionHost {
   TBrowseFolderDialog BrowseFolderDialog;
   std::unique_ptr<TConversionTable> TableFrom;
   std::unique_ptr<TConversionTable> TableTo;
+  // The window's behaviour; declared after the tables it uses.
+  TMainWindowModel Model;
 
-  // Enables or disables the thirteen input controls. Disabling remembers the
-  // control that had the focus, and enabling gives it back (Qt would leave
-  // the focus on the log), unless the run then moves it.
-  void Block(bool enabled) override;
-  // Ticks or unticks every check box of the window.
-  void chb_tf(bool checked);
+  // The widget of a control.
+  QWidget* Widget(TControl control) const;
 
-  void FormShow();
-  void bFromClick();
-  void bImgClick();
-  void bToClick();
-  void bCheckClick();
-  void bUncheckClick();
-  void bCancelClick();
-  void bOKClick();
-
-  // TConversionHost
+  // TMainWindowView
+  void SetEnabled(TControl control, bool enabled) override;
+  void SetFocus(TControl control) override;
+  std::optional<TControl> FocusedControl() const override;
+  void SetPathText(TControl field, const std::string& path) override;
+  void SetChecked(TControl box, bool checked) override;
   void ClearLog() override;
   void AppendLog(const std::string& line) override;
-  void ShowMessage(TMessageKind kind, const std::string& text) override;
-  void MoveFocus(TFocusTarget target) override;
-  void ResetInputs() override;
-  bool AskReplaceFile(const std::string& path) override;
-  bool AskPassword(const std::string& prompt, std::string& password) override;
-  // Shows the step on the progress bar with a busy cursor, and lets the window
-  // repaint and take Escape between steps; false once the user chose to stop.
-  bool Progress(TProgressStage stage, int64_t done, int64_t total) override;
-  void EndProgress() override;
-
-  // Whether a run is under way (between OK and its end).
-  bool Running() const { return running_; }
-  // The window repaints and takes keys at most this many milliseconds apart
-  // during a run (tests make it 0: at every report of progress).
-  qint64 EventsInterval = 40;
+  void ShowMessage(const std::string& caption, const std::string& text, TBoxIcon icon) override;
+  bool Ask(const std::string& caption, const std::string& question) override;
+  bool AskPassword(const std::string& caption, const std::string& prompt, std::string& password) override;
+  bool BrowseFolder(const std::string& title, const std::string& startFolder, std::string& chosen) override;
+  void ShowProgress(const std::string& text, int64_t done, int64_t total) override;
+  void HideProgress() override;
+  void SetBusy(bool busy) override;
+  void PumpEvents() override;
+  void Close() override { close(); }
+  void CloseSoon() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -109,25 +94,8 @@ class TfmMain : public QWidget, public TConversionHost {
   void CreateControls();
   void SetTabOrder();
   void ConnectHandlers();
-  void FormKeyDown(int key);
-  void ChooseFolder(const char* title, QLineEdit* target, QWidget* focusOnChoice, QWidget* focusOnCancel);
-  // Where the folder dialog for target opens: its folder, else the folder
-  // chosen last, else the user's home folder.
-  QString StartFolder(const QLineEdit* target) const;
-  TConversionInputs Inputs() const;
-  // Escape or the close box during a run: asks whether to stop it, where the
-  // run can still stop. True when the run is to stop.
-  bool AskStop();
-  void SetBusyCursor(bool busy);
 
-  bool running_ = false;
-  bool stopAsked_ = false;
-  bool closeAfterRun_ = false;
   bool busyCursor_ = false;
-  std::optional<TProgressStage> stage_;
-  QElapsedTimer sinceEvents_;
-  QPointer<QWidget> focusBeforeRun_;
-  QString lastChosen_;
 };
 
 }  // namespace kavri

@@ -7,6 +7,9 @@
 #   docs/make-demo-installation.sh DIR [KERBATOOL] [RECORDS]
 # RECORDS (default 3) makes a larger catalogue of that many records, the
 # samples repeated under new registration numbers, for a run that takes a while.
+# PICTURE_SIZE=WxH makes the two main sample pictures that large (2000x1500
+# gives about a megabyte each): with a few hundred records the old table is
+# then as large as a real catalogue's, and reading it takes seconds.
 # Needs python3 and ImageMagick's convert.
 set -euo pipefail
 
@@ -17,8 +20,13 @@ mkdir -p "$dir/Kavri2/Table" "$dir/Kavri2/spiski" "$dir/Kavri3/Table" "$dir/imag
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-convert -size 160x120 gradient:navy-gold "$work/a.jpg"
-convert -size 120x160 plasma:fractal -seed 7 -interlace JPEG "$work/b.jpg"
+if [ -n "${PICTURE_SIZE:-}" ]; then
+  convert -size "$PICTURE_SIZE" plasma:fractal -seed 3 -quality 95 "$work/a.jpg"
+  convert -size "$PICTURE_SIZE" plasma:fractal -seed 7 -quality 95 -interlace JPEG "$work/b.jpg"
+else
+  convert -size 160x120 gradient:navy-gold "$work/a.jpg"
+  convert -size 120x160 plasma:fractal -seed 7 -interlace JPEG "$work/b.jpg"
+fi
 convert -size 200x100 gradient:darkred-white "$work/c.jpg"
 
 python3 - "$work" "$count" <<'PY'

@@ -9,7 +9,10 @@
 # while the run is under way (delmoconv2xto3x-running.png; the catalogue must be
 # large enough to take a few seconds, see make-demo-installation.sh), and then
 # the run is stopped with Escape and the window shot once more
-# (STOPPED_SHOT=FILE names that second picture). Needs xvfb, xdotool and
+# (STOPPED_SHOT=FILE names that second picture). COLD=1 empties the system's
+# file cache just before OK (root only), so that the old table is read from
+# the disk as on the first run after a start: with a catalogue of a gigabyte
+# the window is then shot while it reads the table. Needs xvfb, xdotool and
 # imagemagick.
 set -euo pipefail
 
@@ -57,6 +60,7 @@ if [ $# -ge 4 ]; then
   click 300 228; choose "$3"   # bImg
   click 300 276; choose "$4"   # bTo
   click 60 376                 # bCheck: all lists
+  if [ "${COLD:-}" = 1 ]; then sync; echo 3 >/proc/sys/vm/drop_caches; fi
   click 167 428                # OK
   if [ "$running" = running ]; then
     sleep "${RUNNING_AFTER:-2}"

@@ -9,6 +9,7 @@
 #include "components/KerbaTable.h"
 #include "dataset/KerbaDataset.h"
 #include "framework/DbErrors.h"
+#include "platform/Files.h"
 
 namespace kerba {
 
@@ -87,7 +88,7 @@ TKerbaDatabase::~TKerbaDatabase() {
 void TKerbaDatabase::SetDatabasePath(const std::string& value) {
   if (value == databasePath_) return;
   databasePath_ = value;
-  if (!databasePath_.empty() && databasePath_.back() != '/') databasePath_ += '/';
+  if (!databasePath_.empty()) databasePath_ = IncludeTrailingPathDelimiter(databasePath_);
 }
 
 // ---- Lists ----

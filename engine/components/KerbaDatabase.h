@@ -25,8 +25,8 @@ class TKerbaDatabase : public TKerbaCustomDatabase {
   // and forget it; then it leaves the session.
   ~TKerbaDatabase() override;
 
-  // The folder of the tables' files (UTF-8, "/" as the separator). When not
-  // empty it always ends with "/": one is added when the text lacks it.
+  // The folder of the tables' files (UTF-8, the system's path syntax). When
+  // not empty it always ends with a separator: one is added when it lacks one.
   const std::string& DatabasePath() const { return databasePath_; }
   void SetDatabasePath(const std::string& value);
 

@@ -4,7 +4,7 @@
 
 namespace kerba {
 
-bool HasFolderPart(std::string_view name) { return name.find('/') != std::string_view::npos; }
+bool HasFolderPart(std::string_view name) { return PathRootLength(name) > 0 || ExtractFileName(name).size() < name.size(); }
 
 std::string FileNamePart(std::string_view name) { return ExtractFileName(name); }
 
@@ -19,7 +19,7 @@ std::string ResolveTablePath(const std::string& path) {
   if (resolved != path || FileExists(path) || DirectoryExists(path)) return resolved;
   // The file is missing under every spelling: find its folder at least.
   const std::string folder = ExtractFilePath(path);
-  if (folder.empty() || folder == "/") return path;
+  if (folder.empty() || folder.size() == PathRootLength(folder)) return path;
   return ResolvePath(folder) + ExtractFileName(path);
 }
 

@@ -1,6 +1,6 @@
 // Table file paths: how a table name and its database's folder name a file.
 //
-// Paths are UTF-8 with "/" as the separator, as the platform's files take them.
+// Paths are UTF-8 in the system's syntax, as the platform's files take them.
 // Kavri folders are copied from Windows machines, where names ignore letter
 // case, so a folder or file whose exact name is missing is found by a name
 // that differs only in case.
@@ -14,7 +14,7 @@ namespace kerba {
 // Whether a table name carries a folder part (then it is used as the path as it
 // stands, whatever the database's folder says).
 bool HasFolderPart(std::string_view name);
-// The file-name part of a name: everything after its last "/".
+// The file-name part of a name: everything after its last separator.
 std::string FileNamePart(std::string_view name);
 
 // The path of a table: folder followed by name when a folder is given and the

@@ -9,6 +9,8 @@ namespace kerba {
 
 // The current local date and time.
 TDateTime Now();
+// The system's own clock, whatever SetClock installed.
+TDateTime SystemNow();
 // Replaces the clock (tests); an empty function restores the system clock.
 void SetClock(std::function<TDateTime()> clock);
 

@@ -1,4 +1,6 @@
-// Files and folders. Paths are UTF-8 with "/" as the separator.
+// Files and folders. Paths are UTF-8 in the system's syntax: "/" as the
+// separator on POSIX systems; on Windows "\" (what paths are written with) or
+// "/", with drive letters ("C:\Kavri\Table") and server shares.
 //
 // Kavri folders are copied from Windows machines, where names ignore letter case:
 // the Resolve functions find a folder or file whose name differs only in case when
@@ -16,18 +18,33 @@
 
 namespace kerba {
 
+// The separator the system writes paths with: "/" or "\".
+char PathDelimiter();
+// Whether c separates the parts of a path on this system.
+bool IsPathDelimiter(char c);
+// The length of the part of path that names where it starts ("/", "C:\",
+// "\\server\share\"); 0 for a relative path.
+size_t PathRootLength(std::string_view path);
+// Whether name can be the name of a file inside a folder: no separator, no
+// "." or "..", nothing the system refuses in a name or reads as more than a
+// name (on Windows also ':', which names a stream of another file).
+bool IsPlainFileName(std::string_view name);
+// The absolute, normalised form of a path, relative to the working folder.
+std::string AbsolutePath(const std::string& path);
+
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 
 // The path as it exists on disk, each component matched exactly first and then
-// ignoring case (ASCII and Cyrillic); the input unchanged when nothing matches.
+// ignoring case (ASCII and Cyrillic), as spelled on disk; the input unchanged
+// when nothing matches.
 std::string ResolvePath(const std::string& path);
 
-// Joins with exactly one "/" between the parts.
+// Joins with exactly one separator between the parts.
 std::string PathJoin(std::string_view folder, std::string_view name);
 std::string IncludeTrailingPathDelimiter(std::string_view folder);
 std::string ExtractFileName(std::string_view path);
-std::string ExtractFilePath(std::string_view path);  // with its trailing "/"
+std::string ExtractFilePath(std::string_view path);  // with its trailing separator
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 
 // The most a whole-file read takes in unless its caller says otherwise.
@@ -46,8 +63,11 @@ using TReadProgress = std::function<void(uint64_t done, uint64_t total)>;
 // the file is missing, is no regular file (a folder, a pipe, a device) or is
 // larger than maxSize, and "Cannot read file" when reading fails. progress,
 // when given, is called with 0 first and then after every few megabytes; it
-// may raise (EAbort to stop), and the read then ends with its error.
-TSharedImage ReadFileImage(const std::string& path, uint64_t maxSize, const TReadProgress& progress = {});
+// may raise (EAbort to stop), and the read then ends with its error. The
+// image's memory goes on for padding bytes of undefined contents past its
+// Size (a parser that reads ahead in blocks needs them).
+TSharedImage ReadFileImage(const std::string& path, uint64_t maxSize, const TReadProgress& progress = {},
+                           size_t padding = 0);
 
 // Puts a file's bytes out through a buffer of its own; handed to the writing
 // callback of WriteFileAtomic and valid only during that call.
@@ -62,11 +82,12 @@ class TFileWriter {
 
  private:
   friend void WriteFileAtomic(const std::string&, const std::function<void(TFileWriter&)>&);
-  TFileWriter(int fd, std::string path);
+  // handle: the system's open file (a descriptor or a HANDLE), not owned.
+  TFileWriter(intptr_t handle, std::string path);
   void Flush();
   void WriteOut(const void* data, size_t size);
 
-  int fd_;
+  intptr_t handle_;
   std::string path_;
   std::unique_ptr<uint8_t[]> buffer_;
   size_t used_ = 0;
@@ -89,8 +110,8 @@ void CopyFileOver(const std::string& from, const std::string& to);
 
 // Test seam for failing disks. Every call that puts a user's file on disk
 // (create, write, sync, rename, close) is counted; FailFileCall(n, error) makes
-// the n-th of them from now fail with the system error code error (ENOSPC,
-// EIO, ...), once. FailFileCall(0, 0) turns the seam off; FileCallCount is the
+// the n-th of them from now fail with error (ENOSPC, EIO, ...; Windows fails
+// with its own code for it), once. FailFileCall(0, 0) turns the seam off; FileCallCount is the
 // number of calls counted since the last FailFileCall.
 void FailFileCall(int n, int error);
 int FileCallCount();

@@ -1,18 +1,16 @@
-// Large blocks from mmap, advised for transparent huge pages.
+// Large blocks of the system's memory, kept for reuse.
 #include "LargePages.h"
-
-#include <sys/mman.h>
 
 #include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "SystemMemory.h"
+
 namespace kerba {
 
 namespace {
-
-size_t RoundUp(size_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
 
 // Blocks kept for reuse: their start and the size mapped.
 constexpr size_t kKeptLimit = size_t{256} << 20;
@@ -52,43 +50,16 @@ bool TLargeBlock::TakeKept(size_t size) {
 void ReleaseKeptLargeBlocks() {
   TKept& kept = Kept();
   std::lock_guard guard(kept.lock);
-  for (const auto& [data, mapped] : kept.blocks) ::munmap(data, mapped);
+  for (const auto& [data, mapped] : kept.blocks) sys::UnmapBlock(data, mapped);
   kept.blocks.clear();
   kept.total = 0;
 }
 
 TLargeBlock::TLargeBlock(size_t size) {
   if (size == 0 || TakeKept(size)) return;
-  // Blocks below one large page cannot use one: plain pages serve them.
-  if (size < kLargePageSize) {
-    const size_t mapped = RoundUp(size, 4096);
-    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    data_ = static_cast<uint8_t*>(p);
-    size_ = size;
-    mapped_ = mapped;
-    return;
-  }
-  // Take one large page more than needed, so that an aligned start can be
-  // cut out of it: only aligned 2 MiB ranges can be large pages.
-  const size_t rounded = RoundUp(size, kLargePageSize);
-  const size_t span = rounded + kLargePageSize;
-  void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  auto* base = static_cast<uint8_t*>(p);
-  const auto address = reinterpret_cast<uintptr_t>(base);
-  uint8_t* aligned = base + (RoundUp(address, kLargePageSize) - address);
-  if (aligned > base) ::munmap(base, static_cast<size_t>(aligned - base));
-  uint8_t* tail = aligned + rounded;
-  const size_t tailSize = static_cast<size_t>((base + span) - tail);
-  if (tailSize > 0) ::munmap(tail, tailSize);
-#ifdef MADV_HUGEPAGE
-  // Only a hint: without large pages the block is plain memory.
-  ::madvise(aligned, rounded, MADV_HUGEPAGE);
-#endif
-  data_ = aligned;
+  data_ = sys::MapBlock(size, mapped_);
+  if (data_ == nullptr) throw std::bad_alloc();
   size_ = size;
-  mapped_ = rounded;
 }
 
 TLargeBlock::~TLargeBlock() { Release(); }
@@ -116,7 +87,7 @@ void TLargeBlock::Release() {
       kept.blocks.emplace_back(data_, mapped_);
       kept.total += mapped_;
     } else {
-      ::munmap(data_, mapped_);
+      sys::UnmapBlock(data_, mapped_);
     }
   }
   data_ = nullptr;

@@ -2,11 +2,13 @@
 // the table files on disk to the new table file, the picture files and the lists.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)  // a POSIX terminal for the Ctrl-C case below
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "RecordingHost.h"
 #include "TestFiles.h"
 #include "platform/DateTime.h"
+#include "support/RunProgram.h"
 
 namespace kavri::test {
 namespace {
@@ -104,7 +107,7 @@ TEST_F(EndToEndTest, ConvertsTheCatalogue) {
   // the earlier one's) and КП-2's second; КП-3's is no JPEG.
   EXPECT_EQ(host.log, (Lines{"Каталог скопирован.", "", "Список \"Источник поступления\" скопирован.", "",
                              "Файл kol.txt со списком \"Коллекция\" отсутствует.",
-                             "Скопировано записей: 4. Записано файлов изображений: 3, в каталог " + inputs.PathImg +
+                             "", "Скопировано записей: 4. Записано файлов изображений: 3, в каталог " + inputs.PathImg +
                                  ". Скопировано списков: 1."}));
   EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{TMessageKind::mkInformation, "Работа завершена."}}));
   EXPECT_EQ(ReadFile(inputs.PathTo + "/spiski/from.txt"), "Дар\r\nПокупка\r\n");
@@ -176,7 +179,7 @@ TEST_F(EndToEndTest, OldTableWithoutRecordsWritesNoTableButCopiesLists) {
   EXPECT_EQ(Run(), TRunResult::rrDone);
   EXPECT_EQ(ReadFile(NewTable()), before);
   EXPECT_EQ(host.log, (Lines{"", "Список \"Коллекция\" скопирован.",
-                             "Скопировано записей: 0. Записано файлов изображений: 0, в каталог " + inputs.PathImg +
+                             "", "Скопировано записей: 0. Записано файлов изображений: 0, в каталог " + inputs.PathImg +
                                  ". Скопировано списков: 1."}));
   EXPECT_EQ(ReadFile(inputs.PathTo + "/spiski/kol.txt"), "kol");
 }
@@ -337,46 +340,51 @@ struct CliResult {
   std::string err;
 };
 
-CliResult RunCli(const std::string& arguments, const TempDir& dir) {
-  const std::string out = dir / "cli.out", err = dir / "cli.err";
-  const std::string command = std::string(KAVRI_CLI_PATH) + " " + arguments + " >" + out + " 2>" + err + " </dev/null";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+// Runs the command line with the arguments, in folder when one is given.
+CliResult RunCli(const std::vector<std::string>& args, const std::string& folder = "") {
+  kerba::test::TProgramRun run;
+  run.Program = kerba::test::BuiltProgram(KAVRI_CLI_PATH);
+  run.Args = args;
+  run.Folder = folder;
+  const kerba::test::TProgramResult result = kerba::test::RunProgram(run);
+  return {result.Status, result.Out, result.Err};
 }
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 TEST_F(EndToEndTest, CommandLineExitStatusAndOutput) {
   const std::string jpeg = MakeJpeg(16, 16, true);
   MakeOld({{{"RegN", Text("7")}, {"Img2", TVariant(jpeg)}}});
   MakeNew();
   WriteFile(inputs.PathFrom + "/spiski/kol.txt", "kol");
-  const std::string folders = "--from " + Quote(inputs.PathFrom) + " --images " + Quote(inputs.PathImg) +
-                              " --to " + Quote(inputs.PathTo);
+  const std::vector<std::string> folders = {"--from", inputs.PathFrom, "--images", inputs.PathImg, "--to", inputs.PathTo};
 
-  CliResult result = RunCli(folders + " --lists kol,from", dir);
+  CliResult result = RunCli(folders + std::vector<std::string>{"--lists", "kol,from"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "Каталог скопирован.\n\nФайл from.txt со списком \"Источник поступления\" отсутствует.\n\n"
-                        "Список \"Коллекция\" скопирован.\nСкопировано записей: 1. Записано файлов изображений: 1, "
+                        "Список \"Коллекция\" скопирован.\n\nСкопировано записей: 1. Записано файлов изображений: 1, "
                         "в каталог " + inputs.PathImg + ". Скопировано списков: 1.\n");
   EXPECT_EQ(result.err, "Работа завершена.\n");
   EXPECT_EQ(ReadFile(inputs.PathImg + "/7-2.jpg"), jpeg);
 
   // Now the new table holds a record: the run is refused.
-  result = RunCli(folders, dir);
+  result = RunCli(folders);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Конечный файл delmo3table.d не должен содержать записей.\n");
 
-  result = RunCli("--images " + Quote(inputs.PathImg), dir);
+  result = RunCli({"--images", inputs.PathImg});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Не указан каталог программы Kavri v2.x.\n");
 
-  result = RunCli("--from /nonexistent --images /tmp --to /tmp", dir);
+  result = RunCli({"--from", dir / "nonexistent", "--images", dir.Path(), "--to", dir.Path()});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "Неверно указан каталог программы Kavri v2.x.\n");
 
   // Without arguments: the check's message, then how to call the program.
-  result = RunCli("", dir);
+  result = RunCli({});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err.rfind("Не указан каталог программы Kavri v2.x.\n\nИспользование: delmoconv2xto3x-cli --from "
                              "КАТАЛОГ",
@@ -385,12 +393,12 @@ TEST_F(EndToEndTest, CommandLineExitStatusAndOutput) {
       << result.err;
   EXPECT_NE(result.err.find("--help"), std::string::npos);
 
-  result = RunCli("--colour red", dir);
+  result = RunCli({"--colour", "red"});
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("неизвестный параметр --colour"), std::string::npos);
   EXPECT_NE(result.err.find("Использование:"), std::string::npos);
 
-  result = RunCli("--help", dir);
+  result = RunCli({"--help"});
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.out.find("--replace-lists"), std::string::npos);
 }
@@ -398,10 +406,9 @@ TEST_F(EndToEndTest, CommandLineExitStatusAndOutput) {
 TEST_F(EndToEndTest, CommandLineErrorsAndPasswords) {
   MakeOld({{{"RegN", Text("1")}}}, kerba::Utf8ToCp1251("Пароль"));
   MakeNew();
-  const std::string folders = "--from " + Quote(inputs.PathFrom) + " --images " + Quote(inputs.PathImg) +
-                              " --to " + Quote(inputs.PathTo);
+  const std::vector<std::string> folders = {"--from", inputs.PathFrom, "--images", inputs.PathImg, "--to", inputs.PathTo};
   // No terminal and no password: the table cannot be opened.
-  CliResult result = RunCli(folders, dir);
+  CliResult result = RunCli(folders);
   EXPECT_EQ(result.status, 2);
   EXPECT_NE(result.err.find("Не удалось открыть таблицу delmo2table.d программы Kavri v2.x (" + OldTable() +
                             "): Ошибка открытия таблицы: Неверный пароль. Таблицу нельзя открыть"),
@@ -409,17 +416,18 @@ TEST_F(EndToEndTest, CommandLineErrorsAndPasswords) {
       << result.err;
   EXPECT_NE(result.out.find("Файл delmo3table.d не изменён."), std::string::npos) << result.out;
 
-  result = RunCli(folders + " --password secret", dir);
+  result = RunCli(folders + std::vector<std::string>{"--password", "secret"});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err.find("secret"), std::string::npos) << "the password is never printed";
   EXPECT_NE(result.err.find("Пароль, указанный в --password, неверен."), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("Попробуйте ещё раз"), std::string::npos) << result.err;
 
-  result = RunCli(folders + " --password Пароль", dir);
+  result = RunCli(folders + std::vector<std::string>{"--password", "Пароль"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out.rfind("Каталог скопирован.\n", 0), 0u);
 }
 
+#if !defined(_WIN32)
 // What a terminal shows of a program, read from its master side until text
 // appears (or the program closes the terminal, or time runs out).
 std::string ReadTerminal(int master, const std::string& until, std::chrono::seconds limit) {
@@ -474,15 +482,18 @@ TEST_F(EndToEndTest, CommandLineCtrlCSaysWhatWasLeftAndExitsWith130) {
   EXPECT_EQ(shown.find("secr"), std::string::npos) << "what was typed is never shown";
   EXPECT_EQ(ReadFile(NewTable()), before);
 }
+#else
+TEST_F(EndToEndTest, CommandLineCtrlCSaysWhatWasLeftAndExitsWith130) {
+  GTEST_SKIP() << "needs a terminal of its own (forkpty); wine gives a program started here no console";
+}
+#endif
 
 TEST_F(EndToEndTest, CommandLineStoresARelativeImageFolderAsAnAbsoluteOne) {
   MakeOld({{{"RegN", Text("7")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}}});
   MakeNew();
   std::filesystem::create_directories(dir / "work/pictures");
-  const std::string command = "cd " + Quote(dir / "work") + " && " + KAVRI_CLI_PATH + " --from " +
-                              Quote(inputs.PathFrom) + " --images pictures --to " + Quote(inputs.PathTo) +
-                              " >/dev/null 2>&1 </dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const CliResult result = RunCli({"--from", inputs.PathFrom, "--images", "pictures", "--to", inputs.PathTo}, dir / "work");
+  ASSERT_EQ(result.status, 0) << result.err;
   const std::string picture = dir / "work/pictures/7-1.jpg";
   EXPECT_TRUE(Exists(picture));
   EXPECT_EQ(ReadTable(NewTable()).at(0).at("Img1"), TVariant(kerba::Utf8ToCp1251(picture)));
@@ -508,7 +519,7 @@ TEST_F(EndToEndTest, CommandLineConvertsLikeTheWindow) {
   WriteTable(cli.PathFrom + "/Table/delmo2table.d", CatalogueFields(true), records);
   WriteTable(cli.PathTo + "/Table/delmo3table.d", newFields, {});
   const CliResult result =
-      RunCli("--from " + Quote(cli.PathFrom) + " --images " + Quote(cli.PathImg) + " --to " + Quote(cli.PathTo), dir);
+      RunCli({"--from", cli.PathFrom, "--images", cli.PathImg, "--to", cli.PathTo});
   ASSERT_EQ(result.status, 0) << result.err;
 
   std::vector<Values> byWindow = ReadTable(NewTable());

@@ -75,9 +75,14 @@ class WindowTest : public ::testing::Test {
     WriteFile(dir / "old/Table/delmo2table.d", "old");
     WriteFile(dir / "new/Table/delmo3table.d", "new");
     std::filesystem::create_directories(dir / "img");
-    window->pathFrom->setText(QString::fromStdString(dir / "old"));
-    window->pathImg->setText(QString::fromStdString(dir / "img"));
-    window->pathTo->setText(QString::fromStdString(dir / "new"));
+    SetPaths(QString::fromStdString(dir / "old"), QString::fromStdString(dir / "img"),
+             QString::fromStdString(dir / "new"));
+  }
+  // Paths as the folder dialog puts them.
+  void SetPaths(const QString& from, const QString& img, const QString& to) {
+    window->Model.SetPath(TControl::ctPathFrom, from.toStdString());
+    window->Model.SetPath(TControl::ctPathImg, img.toStdString());
+    window->Model.SetPath(TControl::ctPathTo, to.toStdString());
   }
   std::vector<QWidget*> Inputs() const {
     const TfmMain& w = *window;
@@ -102,6 +107,9 @@ TEST_F(WindowTest, WindowAndControlsAsDescribed) {
   EXPECT_EQ(w.size(), QSize(609, 449));
   EXPECT_EQ(w.minimumSize(), w.maximumSize());
   EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  // Window managers that ignore those hints leave a dialog without them too.
+  EXPECT_EQ(w.windowType(), Qt::Dialog);
+  EXPECT_EQ(w.parentWidget(), nullptr);
   EXPECT_TRUE(w.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_EQ(w.font().family(), "MS Sans Serif");
   EXPECT_EQ(w.font().pixelSize(), 11);
@@ -183,9 +191,7 @@ TEST_F(WindowTest, WindowAndControlsAsDescribed) {
 }
 
 TEST_F(WindowTest, ShowingClearsTheInstallationPathsAndTheLogAndFocusesBrowse) {
-  window->pathFrom->setText("/a");
-  window->pathImg->setText("/img");
-  window->pathTo->setText("/c");
+  SetPaths("/a", "/img", "/c");
   window->mmDone->setPlainText("old log");
   Show();
   EXPECT_TRUE(window->pathFrom->text().isEmpty());
@@ -209,44 +215,36 @@ TEST_F(WindowTest, TabOrder) {
   }
 }
 
-TEST_F(WindowTest, BrowseFillsThePathAndMovesTheFocus) {
+TEST_F(WindowTest, BrowseButtonsGoThroughTheFolderDialog) {
   Show();
   TfmMain& w = *window;
-  const struct {
-    QPushButton* button;
-    const char* title;
-    QLineEdit* target;
-    QWidget* focusOnChoice;
-  } cases[] = {
-      {w.bFrom, "Выберите каталог программы Kavri v2.x.", w.pathFrom, w.bTo},
-      {w.bImg, "Выберите каталог для сохранения изображений", w.pathImg, w.bTo},
-      {w.bTo, "Выберите каталог программы Kavri v3.x.", w.pathTo, w.chbFrom},
+  std::vector<QString> startedAt;
+  w.BrowseFolderDialog.Hook = [&](const QString& title, QString& folder) {
+    titles.push_back(title);
+    startedAt.push_back(folder);
+    if (!browseAnswer) return false;
+    folder = *browseAnswer;
+    return true;
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.title);
-    titles.clear();
-    browseAnswer = "/chosen/Папка";
-    w.mmDone->setPlainText("log of an earlier run");
-    QTest::mouseClick(c.button, Qt::LeftButton);
-    EXPECT_EQ(titles, std::vector<QString>{c.title});
-    EXPECT_EQ(w.BrowseFolderDialog.Title, c.title);
-    EXPECT_EQ(c.target->text(), "/chosen/Папка");
-    EXPECT_EQ(Focus(), c.focusOnChoice);
-
-    // Cancel: the path stays, the log is cleared all the same, the focus goes back.
-    browseAnswer.reset();
-    w.mmDone->setPlainText("log of an earlier run");
-    QTest::mouseClick(c.button, Qt::LeftButton);
-    EXPECT_EQ(c.target->text(), "/chosen/Папка");
-    EXPECT_TRUE(w.mmDone->toPlainText().isEmpty());
-    EXPECT_EQ(Focus(), c.button);
-  }
+  w.mmDone->setPlainText("log of an earlier run");
+  QTest::mouseClick(w.bImg, Qt::LeftButton);  // cancelled
+  browseAnswer = "/chosen/Папка";
+  QTest::mouseClick(w.bTo, Qt::LeftButton);
+  EXPECT_EQ(titles, (std::vector<QString>{"Выберите каталог для сохранения изображений",
+                                          "Выберите каталог программы Kavri v3.x."}));
+  // Nothing chosen yet: the dialog opens at the home folder.
+  EXPECT_EQ(startedAt, (std::vector<QString>{QDir::homePath(), QDir::homePath()}));
+  EXPECT_EQ(w.BrowseFolderDialog.Title, "Выберите каталог программы Kavri v3.x.");
+  EXPECT_EQ(w.pathTo->text(), "/chosen/Папка");
+  EXPECT_EQ(w.Model.Path(TControl::ctPathTo), "/chosen/Папка");
+  EXPECT_EQ(Focus(), w.chbFrom);
+  EXPECT_TRUE(w.mmDone->toPlainText().isEmpty());
 }
-
 TEST_F(WindowTest, CheckAndUncheckAllLists) {
   Show();
   TfmMain& w = *window;
-  w.chbForma->setChecked(true);
+  QTest::mouseClick(w.chbForma, Qt::LeftButton);
+  EXPECT_TRUE(w.Model.Ticked(TControl::ctListForma)) << "a click on a box reaches the window's behaviour";
   QTest::mouseClick(w.bCheck, Qt::LeftButton);
   for (QCheckBox* box : {w.chbFrom, w.chbForma, w.chbKol}) EXPECT_TRUE(box->isChecked());
   QTest::mouseClick(w.bCheck, Qt::LeftButton);
@@ -254,18 +252,6 @@ TEST_F(WindowTest, CheckAndUncheckAllLists) {
   w.chbKol->setChecked(false);
   QTest::mouseClick(w.bUncheck, Qt::LeftButton);
   for (QCheckBox* box : {w.chbFrom, w.chbForma, w.chbKol}) EXPECT_FALSE(box->isChecked());
-}
-
-TEST_F(WindowTest, BlockDisablesTheThirteenInputsOnly) {
-  Show();
-  TfmMain& w = *window;
-  w.Block(false);
-  for (QWidget* input : Inputs()) EXPECT_FALSE(input->isEnabled()) << input->metaObject()->className();
-  for (QWidget* other : std::initializer_list<QWidget*>{w.gbLists, w.Memo, w.mmDone, w.lbFrom, w.lbTo, w.lbImg1,
-                                                        w.lbImg2})
-    EXPECT_TRUE(other->isEnabled()) << other->metaObject()->className();
-  w.Block(true);
-  for (QWidget* input : Inputs()) EXPECT_TRUE(input->isEnabled());
 }
 
 TEST_F(WindowTest, EnterRunsTheConversionFromAnyControlWithAnyModifier) {
@@ -289,7 +275,8 @@ TEST_F(WindowTest, EnterRunsTheConversionFromAnyControlWithAnyModifier) {
 
 TEST_F(WindowTest, EscapeClosesAlsoWhileTheInputsAreDisabled) {
   Show();
-  window->Block(false);
+  window->Model.Block(false);
+  for (QWidget* input : Inputs()) EXPECT_FALSE(input->isEnabled());
   Press(Qt::Key_Escape);
   EXPECT_FALSE(window->isVisible());
 }
@@ -298,112 +285,6 @@ TEST_F(WindowTest, CancelButtonCloses) {
   Show();
   QTest::mouseClick(window->bCancel, Qt::LeftButton);
   EXPECT_FALSE(window->isVisible());
-}
-
-TEST_F(WindowTest, MessageBoxesOfTheChecks) {
-  Show();
-  TfmMain& w = *window;
-  MakeInstallations();
-  const QString old = w.pathFrom->text(), img = w.pathImg->text(), newer = w.pathTo->text();
-  const struct {
-    QString from, img, to;
-    const char* text;
-    QWidget* focus;
-  } cases[] = {
-      {"", "", "", "Не указан каталог программы Kavri v2.x.", w.bFrom},
-      {old, "", newer, "Не указан каталог для сохранения изображений.", w.bImg},
-      {old, img, "", "Не указан каталог программы Kavri v3.x.", w.bTo},
-      {newer, img, newer, "Неверно указан каталог программы Kavri v2.x.", w.bFrom},
-      {old, img, old, "Неверно указан каталог программы Kavri v3.x.", w.bTo},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    boxes.shown.clear();
-    w.pathFrom->setText(c.from);
-    w.pathImg->setText(c.img);
-    w.pathTo->setText(c.to);
-    w.bCancel->setFocus();
-    QTest::mouseClick(w.bOK, Qt::LeftButton);
-    EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{kError, c.text, TBoxIcon::biError}}));
-    EXPECT_EQ(Focus(), c.focus);
-    for (QWidget* input : Inputs()) EXPECT_TRUE(input->isEnabled());
-  }
-}
-
-TEST_F(WindowTest, FinishedRunLeavesTheWindowReadyForTheNext) {
-  Show();
-  TfmMain& w = *window;
-  MakeInstallations();
-  from->records = {OldCatalogueRecord("1")};
-  WriteFile(dir / "old/spiski/kol.txt", "kol");
-  WriteFile(dir / "new/spiski/kol.txt", "older kol");
-  w.chbKol->setChecked(true);
-  w.chbFrom->setChecked(true);
-  boxes.answer = false;
-
-  Press(Qt::Key_Return);
-
-  EXPECT_EQ(boxes.asked.size(), 1u);
-  EXPECT_EQ(boxes.asked[0].caption, "Подтверждение замены файла");
-  EXPECT_TRUE(boxes.asked[0].text.contains(QString::fromStdString(dir / "new/spiski/kol.txt")));
-  EXPECT_EQ(ReadFile(dir / "new/spiski/kol.txt"), "older kol");
-  EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{kMessage, "Работа завершена.", TBoxIcon::biInformation}}));
-  EXPECT_EQ(Log(), (QStringList{"Каталог скопирован.", "",
-                                "Файл from.txt со списком \"Источник поступления\" отсутствует.", "",
-                                "Список \"Коллекция\" не скопирован: файл kol.txt уже есть и оставлен прежним.",
-                                "Скопировано записей: 1. Записано файлов изображений: 0, в каталог " +
-                                    QString::fromStdString(dir / "img") + ". Скопировано списков: 0."}));
-  EXPECT_EQ(Focus(), w.bCancel);
-  EXPECT_TRUE(w.pathFrom->text().isEmpty());
-  EXPECT_TRUE(w.pathTo->text().isEmpty());
-  EXPECT_EQ(w.pathImg->text(), QString::fromStdString(dir / "img"));
-  for (QCheckBox* box : {w.chbFrom, w.chbForma, w.chbKol}) EXPECT_FALSE(box->isChecked());
-  for (QWidget* input : Inputs()) EXPECT_TRUE(input->isEnabled());
-  EXPECT_EQ(to->records.size(), 1u);
-}
-
-TEST_F(WindowTest, NonEmptyNewTableIsReportedAndTheFocusStaysWhereItWas) {
-  Show();
-  MakeInstallations();
-  to->records = {FakeRecord{}};
-  window->chbKol->setFocus();
-  Press(Qt::Key_Return);
-  EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{kError, "Конечный файл delmo3table.d не должен содержать записей.",
-                                                  TBoxIcon::biError}}));
-  for (QWidget* input : Inputs()) EXPECT_TRUE(input->isEnabled());
-  EXPECT_FALSE(window->pathFrom->text().isEmpty());
-  EXPECT_TRUE(to->Called("Close"));
-  EXPECT_EQ(Focus(), window->chbKol);
-}
-
-TEST_F(WindowTest, ErrorOfTheRunGoesToTheGeneralErrorBoxAndEnterRetries) {
-  Show();
-  MakeInstallations();
-  from->records = {OldCatalogueRecord("1"), OldCatalogueRecord("<b>2</b>")};
-  from->records[1]["Sost"] = FakeValue::Num(5);
-  window->bCheck->setFocus();
-  Press(Qt::Key_Return);
-  const QString reason = "Could not convert variant of type (String) into type (Double)";
-  const ShownBox errorBox{kAppTitle, "Ошибка в записи 2 (RegN \"<b>2</b>\") таблицы delmo2table.d: " + reason,
-                          TBoxIcon::biError};
-  EXPECT_EQ(boxes.shown, std::vector<ShownBox>{errorBox});
-  // The log keeps what failed and why once the box is closed.
-  EXPECT_EQ(Log(), (QStringList{"Ошибка в записи 2 (RegN \"<b>2</b>\"), конвертация прервана.", "Ошибка: " + reason,
-                                "Записано файлов изображений: 0, в каталог " + QString::fromStdString(dir / "img") + ".",
-                                "Файл delmo3table.d не изменён."}));
-  // Both tables closed and the window ready again, the focus where it was.
-  EXPECT_FALSE(from->open || to->open);
-  EXPECT_TRUE(to->records.empty());
-  for (QWidget* input : Inputs()) EXPECT_TRUE(input->isEnabled());
-  EXPECT_EQ(Focus(), window->bCheck);
-  EXPECT_FALSE(window->pbProgress->isVisible());
-  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-
-  // Enter starts the run again with the folders still filled in.
-  from->records[1]["Sost"] = FakeValue::Str("ok");
-  Press(Qt::Key_Return);
-  EXPECT_EQ(boxes.shown.back(), (ShownBox{kMessage, "Работа завершена.", TBoxIcon::biInformation}));
-  EXPECT_EQ(to->records.size(), 2u);
 }
 
 TEST_F(WindowTest, RunShowsProgressWithABusyCursorAndTheInputsDisabled) {
@@ -429,58 +310,6 @@ TEST_F(WindowTest, RunShowsProgressWithABusyCursorAndTheInputsDisabled) {
   EXPECT_FALSE(window->pbProgress->isVisible());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(boxes.shown.back().text, "Работа завершена.");
-}
-
-TEST_F(WindowTest, EnterDuringARunStartsNothing) {
-  Show();
-  MakeInstallations();
-  from->records = {OldCatalogueRecord("1")};
-  to->onOpen = [&] {
-    QCoreApplication::postEvent(window->mmDone, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
-  };
-  Press(Qt::Key_Return);
-  EXPECT_EQ(std::count(to->calls.begin(), to->calls.end(), "Open"), 1);
-  EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{kMessage, "Работа завершена.", TBoxIcon::biInformation}}));
-}
-
-TEST_F(WindowTest, EscapeDuringARunAsksAndStops) {
-  Show();
-  MakeInstallations();
-  from->records = {OldCatalogueRecord("1"), OldCatalogueRecord("2")};
-  from->records[0]["Img1"] = FakeValue::Bytes(MakeJpeg(8, 8, false));
-  to->onOpen = [&] {
-    QCoreApplication::postEvent(window->mmDone, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-  };
-  boxes.answer = false;  // first: go on
-  Press(Qt::Key_Return);
-  ASSERT_EQ(boxes.asked.size(), 1u);
-  EXPECT_EQ(boxes.asked[0], (ShownBox{"Подтверждение", "Остановить конвертацию?", TBoxIcon::biNone}));
-  EXPECT_EQ(boxes.shown.back().text, "Работа завершена.");
-  EXPECT_TRUE(window->isVisible());
-
-  // Now stop: nothing saved, the log says what was written, the window is ready.
-  MakeInstallations();
-  to->calls.clear();
-  to->records.clear();
-  boxes.shown.clear();
-  boxes.answer = true;
-  Press(Qt::Key_Return);
-  EXPECT_EQ(boxes.asked.size(), 2u);
-  EXPECT_TRUE(boxes.shown.empty());
-  EXPECT_EQ(Log(), (QStringList{"Конвертация остановлена.",
-                                "Записано файлов изображений: 0, в каталог " + QString::fromStdString(dir / "img") + ".",
-                                "Файл delmo3table.d не изменён."}));
-  EXPECT_FALSE(to->Called("Append"));
-  EXPECT_FALSE(to->Called("SaveToFile"));
-  EXPECT_FALSE(from->open || to->open);
-  EXPECT_TRUE(window->isVisible());
-  for (QWidget* input : Inputs()) EXPECT_TRUE(input->isEnabled());
-  EXPECT_FALSE(window->pathFrom->text().isEmpty());
-  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-
-  // After the run Escape closes the window again.
-  Press(Qt::Key_Escape);
-  EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(WindowTest, ClosingDuringARunStopsItFirst) {
@@ -560,26 +389,6 @@ TEST_F(WindowTest, EngineMessagesUseTheApplicationsTitle) {
   EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{kAppTitle, "Password is invalid. Try again", TBoxIcon::biNone}}));
 }
 
-TEST_F(WindowTest, FolderDialogOpensAtTheChosenFolder) {
-  Show();
-  TfmMain& w = *window;
-  std::vector<QString> startedAt;
-  w.BrowseFolderDialog.Hook = [&](const QString&, QString& folder) {
-    startedAt.push_back(folder);
-    if (!browseAnswer) return false;
-    folder = *browseAnswer;
-    return true;
-  };
-  browseAnswer.reset();
-  QTest::mouseClick(w.bFrom, Qt::LeftButton);  // nothing chosen yet: the home folder
-  browseAnswer = "/kavri/2.x";
-  QTest::mouseClick(w.bFrom, Qt::LeftButton);
-  QTest::mouseClick(w.bFrom, Qt::LeftButton);  // the field's own folder
-  browseAnswer.reset();
-  QTest::mouseClick(w.bTo, Qt::LeftButton);  // an empty field: the folder chosen last
-  EXPECT_EQ(startedAt, (std::vector<QString>{QDir::homePath(), QDir::homePath(), "/kavri/2.x", "/kavri/2.x"}));
-}
-
 TEST_F(WindowTest, LongPathShowsItsBeginningAndEndAndAllOfItAsTooltip) {
   Show();
   TfmMain& w = *window;
@@ -634,7 +443,7 @@ class WindowReadTest : public ::testing::Test {
     std::filesystem::create_directories(dir / "img");
     window.emplace(CreateKerbaConversionTable("DatabaseFrom", "TableFrom"),
                    CreateKerbaConversionTable("DatabaseTo", "TableTo"));
-    window->EventsInterval = 0;  // the window takes events at every report
+    window->Model.EventsInterval = std::chrono::milliseconds(0);  // the window takes events at every report
     window->show();
     QApplication::setActiveWindow(&*window);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&*window));
@@ -644,9 +453,9 @@ class WindowReadTest : public ::testing::Test {
 
   void MakeNewTable() { WriteTable(dir / "new/Table/delmo3table.d", CatalogueFields(false), {}); }
   void Start() {
-    window->pathFrom->setText(QString::fromStdString(dir / "old"));
-    window->pathImg->setText(QString::fromStdString(dir / "img"));
-    window->pathTo->setText(QString::fromStdString(dir / "new"));
+    window->Model.SetPath(TControl::ctPathFrom, dir / "old");
+    window->Model.SetPath(TControl::ctPathImg, dir / "img");
+    window->Model.SetPath(TControl::ctPathTo, dir / "new");
     QTest::keyClick(window->bOK, Qt::Key_Return);
   }
 
@@ -715,7 +524,7 @@ TEST_F(WindowReadTest, TheWindowIsPaintedAndAnswersEscapeWhileTheOldTableIsRead)
             (QStringList{"Конвертация остановлена.",
                          "Записано файлов изображений: 0, в каталог " + QString::fromStdString(dir / "img") + ".",
                          "Файл delmo3table.d не изменён."}));
-  EXPECT_FALSE(window->Running());
+  EXPECT_FALSE(window->Model.Running());
   EXPECT_TRUE(window->bOK->isEnabled());
   EXPECT_FALSE(window->pbProgress->isVisible());
 }

@@ -15,30 +15,19 @@
 #include "components/KerbaTbl.h"
 #include "platform/Files.h"
 #include "platform/UiHooks.h"
+#include "support/ScratchFolder.h"
 
 namespace kerba::testing {
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TScratchFolder {
  public:
-  TScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kerba-components-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~TScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TScratchFolder(const TScratchFolder&) = delete;
-  TScratchFolder& operator=(const TScratchFolder&) = delete;
-
-  // The folder with a trailing "/".
-  std::string Path() const { return path_ + "/"; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // The folder with a separator at its end.
+  std::string Path() const { return IncludeTrailingPathDelimiter(folder_.Root()); }
+  std::string operator/(const std::string& name) const { return folder_.Path(name); }
 
  private:
-  std::string path_;
+  test::TScratchFolder folder_{"kerba-components"};
 };
 
 inline std::vector<uint8_t> FileBytes(const std::string& path) { return ReadWholeFile(path); }

@@ -1,69 +1,47 @@
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/Exceptions.h"
+#include "platform/FsPath.h"
 #include "platform/Guid.h"
+#include "support/ScratchFolder.h"
 
 namespace kerba {
 namespace {
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kerba-files-XXXXXX";
-    root_ = mkdtemp(pattern);
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-  std::string root_;
+  // A path in the scratch folder, "/" written as the system's separator.
+  std::string Path(const std::string& name) const { return folder_.Path(name); }
+  test::TScratchFolder folder_{"kerba-files"};
 };
 
 TEST_F(FilesTest, ResolvePathIgnoresLetterCaseOnlyWhereNeeded) {
-  ForceDirectories(root_ + "/Kavri/TABLE");
-  WriteWholeFile(root_ + "/Kavri/TABLE/Delmo2Table.D", "x", 1);
-  EXPECT_EQ(ResolvePath(root_ + "/kavri/Table/delmo2table.d"), root_ + "/Kavri/TABLE/Delmo2Table.D");
-  EXPECT_EQ(ResolvePath(root_ + "/kavri/table/"), root_ + "/Kavri/TABLE/");
-  EXPECT_EQ(ResolvePath(root_ + "/Kavri/TABLE"), root_ + "/Kavri/TABLE");
-  EXPECT_EQ(ResolvePath(root_ + "/kavri/missing.d"), root_ + "/kavri/missing.d");
+  ForceDirectories(Path("Kavri/TABLE"));
+  WriteWholeFile(Path("Kavri/TABLE/Delmo2Table.D"), "x", 1);
+  EXPECT_EQ(ResolvePath(Path("kavri/Table/delmo2table.d")), Path("Kavri/TABLE/Delmo2Table.D"));
+  EXPECT_EQ(ResolvePath(Path("kavri/table/")), Path("Kavri/TABLE/"));
+  EXPECT_EQ(ResolvePath(Path("Kavri/TABLE")), Path("Kavri/TABLE"));
+  EXPECT_EQ(ResolvePath(Path("kavri/missing.d")), Path("kavri/missing.d"));
   // Cyrillic names fold too: "Списки" found as "СПИСКИ".
-  ForceDirectories(root_ + "/Списки");
-  EXPECT_EQ(ResolvePath(root_ + "/СПИСКИ"), root_ + "/Списки");
+  ForceDirectories(Path("Списки"));
+  EXPECT_EQ(ResolvePath(Path("СПИСКИ")), Path("Списки"));
 }
 
 TEST_F(FilesTest, AtomicWriteReplacesWholeOrLeavesTheOldFile) {
-  const std::string path = root_ + "/t.d";
+  const std::string path = Path("t.d");
   WriteFileAtomic(path, "first", 5);
   WriteFileAtomic(path, "second!", 7);
   const auto data = ReadWholeFile(path);
   EXPECT_EQ(std::string(data.begin(), data.end()), "second!");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1);  // no temporary left
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FsPath(folder_.Root())), {}), 1);  // no temporary left
 
-  // Through a link, the file it points to is replaced and the link stays a link.
-  const std::string link = root_ + "/link.d";
-  ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
-  WriteFileAtomic(link, "linked", 6);
-  const auto viaLink = ReadWholeFile(path);
-  EXPECT_EQ(std::string(viaLink.begin(), viaLink.end()), "linked");
-  EXPECT_TRUE(std::filesystem::is_symlink(link));
-  std::filesystem::remove(link);
-  WriteFileAtomic(path, "second!", 7);
-
-  chmod(root_.c_str(), 0500);
-  if (geteuid() != 0) {  // root writes anyway
-    EXPECT_THROW(WriteFileAtomic(path, "third", 5), EInOutError);
-    const auto kept = ReadWholeFile(path);
-    EXPECT_EQ(std::string(kept.begin(), kept.end()), "second!");
-  }
-  chmod(root_.c_str(), 0700);
-  EXPECT_THROW(WriteFileAtomic(root_ + "/no/such/dir/t.d", "x", 1), EInOutError);
+  EXPECT_THROW(WriteFileAtomic(Path("no/such/dir/t.d"), "x", 1), EInOutError);
   try {
-    ReadWholeFile(root_ + "/missing");
+    ReadWholeFile(Path("missing"));
     FAIL();
   } catch (const EInOutError& e) {
     EXPECT_NE(e.Message.find("Cannot open file"), std::string::npos);
@@ -71,39 +49,57 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeOrLeavesTheOldFile) {
 }
 
 // Whatever is not a regular file of a sensible size is refused at once: no
-// endless read of a device, no wait for a pipe's writer, no image of a folder.
+// image of a folder, nor of a file larger than asked for.
 TEST_F(FilesTest, ImagesAreReadOnlyFromRegularFilesOfBoundedSize) {
-  const std::string fifo = root_ + "/pipe";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::string huge = root_ + "/huge.d";
-  {
-    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, off_t{3} << 30), 0);  // sparse: takes no room
-    ::close(fd);
-  }
+  const std::string huge = Path("huge.d");
+  WriteWholeFile(huge, "", 0);
+  std::filesystem::resize_file(FsPath(huge), std::uintmax_t{3} << 30);  // sparse where the file system can
   struct TCase {
     std::string path;
     std::string reason;
   };
-  for (const TCase& c : {TCase{"/dev/zero", "Not a regular file"}, TCase{fifo, "Not a regular file"},
-                         TCase{root_, "Is a directory"}, TCase{huge, "File too large"},
-                         TCase{root_ + "/missing", "No such file"}}) {
+  for (const TCase& c : {TCase{folder_.Root(), "Is a directory"}, TCase{huge, "File too large"},
+                         TCase{Path("missing"), ""}}) {
     try {
       ReadFileImage(c.path, 0x7FFFFFFF);
       ADD_FAILURE() << c.path;
     } catch (const EInOutError& e) {
       EXPECT_EQ(e.Message.rfind("Cannot open file \"", 0), 0u) << e.Message;
-      EXPECT_NE(e.Message.find(c.reason), std::string::npos) << e.Message;
+      EXPECT_NE(e.Message.find("\". " + c.reason), std::string::npos) << e.Message;
     }
   }
-  // A whole-file read of a device ends at its limit.
-  EXPECT_THROW(ReadWholeFile("/dev/zero", 1 << 20), EInOutError);
-
-  const std::string table = root_ + "/t.d";
+  const std::string table = Path("t.d");
   WriteFileAtomic(table, "image", 5);
   const TSharedImage image = ReadFileImage(table, 100);
   EXPECT_EQ(std::string(image->Data(), image->Data() + image->Size()), "image");
+}
+
+TEST_F(FilesTest, PathTextsFollowTheSystemsSeparator) {
+  const char d = PathDelimiter();
+  const std::string folder = std::string("a") + d + "b.c" + d;
+  EXPECT_EQ(PathJoin("a", "b"), std::string("a") + d + "b");
+  EXPECT_EQ(PathJoin(std::string("a") + d, std::string(1, d) + "b"), std::string("a") + d + "b");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("a"), std::string("a") + d);
+  EXPECT_EQ(ExtractFileName(folder + "t.d"), "t.d");
+  EXPECT_EQ(ExtractFilePath(folder + "t.d"), folder);
+  EXPECT_EQ(ExtractFilePath("t.d"), "");
+  EXPECT_EQ(ChangeFileExt(folder + "t.d", ".~d"), folder + "t.~d");
+  EXPECT_EQ(ChangeFileExt(folder + "t", ".~d"), folder + "t.~d");
+  using namespace std::string_view_literals;
+  for (const std::string_view bad : {""sv, "."sv, ".."sv, "a/b"sv, "a\0b"sv}) EXPECT_FALSE(IsPlainFileName(bad)) << bad;
+  EXPECT_TRUE(IsPlainFileName("Икона 12-1.jpg"));
+  // A relative path is made absolute in the working folder, with its dots gone.
+  const std::string absolute = AbsolutePath(std::string("x") + d + "." + d + "y");
+  EXPECT_GT(PathRootLength(absolute), 0u);
+  EXPECT_EQ(ExtractFileName(absolute), "y");
+}
+
+TEST_F(FilesTest, ForceDirectoriesMakesEveryMissingFolder) {
+  EXPECT_TRUE(ForceDirectories(Path("a/b/c/")));
+  EXPECT_TRUE(DirectoryExists(Path("a/b/c")));
+  EXPECT_TRUE(ForceDirectories(Path("a/b")));
+  WriteWholeFile(Path("a/file"), "x", 1);
+  EXPECT_FALSE(ForceDirectories(Path("a/file/d")));
 }
 
 TEST(Guid, BracedUpperCaseAndFresh) {

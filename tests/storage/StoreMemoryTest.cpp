@@ -2,7 +2,6 @@
 // into the image they were read from until they change, and the bound on the
 // memory one read may take.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -11,6 +10,7 @@
 #include "storage/StorageMessages.h"
 #include "storage/TestImages.h"
 #include "storage/ValueArena.h"
+#include "support/ScratchFolder.h"
 
 namespace kerba {
 namespace {
@@ -104,14 +104,8 @@ TEST(StoreMemory, LongEditingSessionsDoNotGrowWithoutBound) {
 
 class StoreImage : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kerba-image-XXXXXX";
-    root_ = mkdtemp(pattern);
-    path_ = root_ + "/t.d";
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-  std::string root_;
-  std::string path_;
+  test::TScratchFolder folder_{"kerba-image"};
+  std::string path_ = folder_.Path("t.d");
 };
 
 TEST_F(StoreImage, BlobValuesPointIntoTheImageUntilTheyChangeAndOutliveTheFile) {

@@ -8,14 +8,15 @@
 #include <filesystem>
 #include <limits>
 
-#include <unistd.h>
 
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/FsPath.h"
 #include "storage/Sapphire.h"
 #include "storage/StorageMessages.h"
 #include "storage/TableImage.h"
 #include "storage/TestImages.h"
+#include "support/ScratchFolder.h"
 
 namespace kerba {
 namespace {
@@ -343,7 +344,8 @@ TEST(TableWriter, RefusesWhatAnImageCannotCarryBeforeWriting) {
       {"annotation with a zero byte", [](TKerbaCursor& s) { s.SetAnnotation("a\0b"s); }, SAnnotationNotWritable},
   };
   const std::vector<uint8_t> image = MakeImage(1, 3, Descriptions({"X.N i", "X.T s9", "X.S 5"}), TBytes().Byte(4).Byte(0).Byte(0).I32(7));
-  const std::string path = (std::filesystem::temp_directory_path() / ("kerba_refused_" + std::to_string(::getpid()))).string();
+  const test::TScratchFolder folder("kerba-refused");
+  const std::string path = folder.Path("t.d");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TKerbaCursor store;
@@ -384,18 +386,9 @@ TEST(TableWriter, ATableWithoutFieldsHoldsNoRecords) {
 
 class TableFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("kerba_writer_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    path_ = (folder_ / "table.d").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::filesystem::path folder_;
-  std::string path_;
+  test::TScratchFolder scratch_{"kerba-writer"};
+  std::filesystem::path folder_ = FsPath(scratch_.Root());
+  std::string path_ = scratch_.Path("table.d");
   std::string message_;
 };
 
@@ -447,7 +440,7 @@ TEST_F(TableFiles, AFailedSaveLeavesTheOldFileAsItWas) {
   EXPECT_EQ(ReadWholeFile(path_), before);
   TKerbaCursor small;
   ASSERT_TRUE(ReadOk(small, MakeImage(0, 1, Descriptions({"X.N i"}))));
-  EXPECT_THROW(small.WriteFile((folder_ / "missing" / "t.d").string(), 0, false, "", message), EInOutError);
+  EXPECT_THROW(small.WriteFile(scratch_.Path("missing/t.d"), 0, false, "", message), EInOutError);
   // Nothing but the table and its backup is left in the folder.
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_)) ++files;

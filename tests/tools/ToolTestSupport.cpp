@@ -1,29 +1,28 @@
 #include "ToolTestSupport.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "ToolEnvironment.h"
+#include "platform/FsPath.h"
 
 namespace kerba::tool {
 
-void ToolTest::SetUp() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kerbatool-test-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  dir_ = tmpl;
-}
+void ToolTest::SetUp() { dir_ = std::make_unique<test::TScratchFolder>("kerbatool-test"); }
 
-void ToolTest::TearDown() { std::filesystem::remove_all(dir_); }
+void ToolTest::TearDown() { dir_.reset(); }
+
+std::string ToolTest::Path(const std::string& name) const { return dir_->Path(name); }
+
+bool ToolTest::Exists(const std::string& name) const { return std::filesystem::exists(FsPath(Path(name))); }
 
 void ToolTest::WriteFile(const std::string& name, const std::string& bytes) const {
-  std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  std::ofstream(FsPath(Path(name)), std::ios::binary) << bytes;
 }
 
 std::string ToolTest::ReadFile(const std::string& name) const {
-  std::ifstream in(dir_ / name, std::ios::binary);
+  std::ifstream in(FsPath(Path(name)), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/ScratchFolder.h"
 
 namespace kerba::tool {
 
@@ -24,10 +27,11 @@ class ToolTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // A file in the test's scratch folder; "/" in name stands for the system's separator.
+  std::string Path(const std::string& name) const;
   void WriteFile(const std::string& name, const std::string& bytes) const;
   std::string ReadFile(const std::string& name) const;
-  bool Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+  bool Exists(const std::string& name) const;
 
   TRunResult Run(const std::vector<std::string>& args, const std::string& input = "");
   // Runs with no password from the environment and no terminal to ask: only
@@ -47,7 +51,7 @@ class ToolTest : public ::testing::Test {
   std::vector<std::string> PromptTexts;
 
  private:
-  std::filesystem::path dir_;
+  std::unique_ptr<test::TScratchFolder> dir_;
 };
 
 // "пароль" in code page 1251 and in UTF-8.

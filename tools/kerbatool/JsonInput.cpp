@@ -1,26 +1,15 @@
 #include "JsonInput.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "Json.h"
 #include "ToolError.h"
+#include "platform/Cp1251.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
 
 namespace kerba::tool {
-namespace {
-
-// The size of a large page of the system: inputs from this size on ask for them.
-constexpr size_t kLargePage = size_t{2} << 20;
-
-}  // namespace
-
 
 const char* JsonTypeName(TJsonType type) {
   switch (type) {
@@ -53,55 +42,23 @@ bool JsonDouble(TJsonValue& value, double& result) {
   return IsJsonNumber(text) && JsonNumberToDouble(text, result);
 }
 
-TJsonInput::TJsonInput(size_t size) : size_(size) {
-  mapped_ = size + simdjson::SIMDJSON_PADDING;
-  void* memory = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) throw std::bad_alloc();
-  if (mapped_ >= kLargePage) ::madvise(memory, mapped_, MADV_HUGEPAGE);  // only a hint
-  data_ = static_cast<char*>(memory);
+TJsonInput::TJsonInput(kerba::TSharedImage image) : image_(std::move(image)) {
+  if (std::string_view(Data(), Size()).substr(0, 3) == "\xEF\xBB\xBF") start_ = 3;
 }
 
-TJsonInput::TJsonInput(std::string_view text) : TJsonInput(text.size()) {
-  if (!text.empty()) std::memcpy(data_, text.data(), text.size());  // an empty view may hold no address
-  DropByteOrderMark();
-}
+TJsonInput::TJsonInput(std::string_view text) : TJsonInput([&] {
+  kerba::TSharedImage image = std::make_shared<kerba::TImageBuffer>(text.size() + simdjson::SIMDJSON_PADDING);
+  image->Shrink(text.size());
+  if (!text.empty()) std::memcpy(image->Data(), text.data(), text.size());  // an empty view may hold no address
+  return image;
+}()) {}
 
 TJsonInput TJsonInput::FromFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    const std::string reason = std::strerror(errno);
-    if (fd >= 0) ::close(fd);
-    throw TToolError("Cannot open file \"" + path + "\". " + reason);
+  try {
+    return TJsonInput(kerba::ReadFileImage(path, UINT64_MAX, {}, simdjson::SIMDJSON_PADDING));
+  } catch (const kerba::EInOutError& e) {
+    throw TToolError(kerba::Cp1251ToUtf8(e.Message));
   }
-  TJsonInput input(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  while (done < input.size_) {
-    const ssize_t n = ::read(fd, input.data_ + done, input.size_ - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const std::string reason = std::strerror(errno);
-      ::close(fd);
-      throw TToolError("Cannot read file \"" + path + "\". " + reason);
-    }
-    if (n == 0) break;  // the file became shorter meanwhile
-    done += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  input.size_ = done;
-  input.DropByteOrderMark();
-  return input;
-}
-
-TJsonInput::~TJsonInput() {
-  if (data_ != nullptr) ::munmap(data_, mapped_);
-}
-
-TJsonInput::TJsonInput(TJsonInput&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(other.size_), mapped_(other.mapped_), start_(other.start_) {}
-
-void TJsonInput::DropByteOrderMark() {
-  if (std::string_view(data_, size_).substr(0, 3) == "\xEF\xBB\xBF") start_ = 3;
 }
 
 simdjson::error_code IterateJson(simdjson::ondemand::parser& parser, const TJsonInput& input, size_t offset,

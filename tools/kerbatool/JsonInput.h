@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ImageBuffer.h"
+
 namespace kerba::tool {
 
 using TJsonValue = simdjson::ondemand::value;
@@ -32,9 +34,9 @@ std::string_view JsonNumberText(TJsonValue& value);
 bool JsonDouble(TJsonValue& value, double& result);
 
 // A whole input with the padding the parser reads past its end. A byte order
-// mark at the start is dropped. The text lives in one mapping of its own,
-// backed by large pages where the system offers them: a million records read
-// in place touch a few hundred pages instead of tens of thousands.
+// mark at the start is dropped. The text lives in an image of the platform's,
+// in large pages when it is large: a million records read in place touch a
+// few hundred pages instead of tens of thousands.
 class TJsonInput {
  public:
   // A copy of text.
@@ -42,24 +44,20 @@ class TJsonInput {
   // The contents of the file at path; throws TToolError naming it when it
   // cannot be read.
   static TJsonInput FromFile(const std::string& path);
-  ~TJsonInput();
-  TJsonInput(TJsonInput&& other) noexcept;
+  TJsonInput(TJsonInput&& other) noexcept = default;
   TJsonInput& operator=(TJsonInput&&) = delete;
   TJsonInput(const TJsonInput&) = delete;
   TJsonInput& operator=(const TJsonInput&) = delete;
 
-  const char* Data() const { return data_ + start_; }
-  size_t Size() const { return size_ - start_; }
+  const char* Data() const { return reinterpret_cast<const char*>(image_->Data()) + start_; }
+  size_t Size() const { return image_->Size() - start_; }
   // Bytes that may be read from offset on: the rest of the text and the padding.
   size_t Capacity(size_t offset) const { return Size() + simdjson::SIMDJSON_PADDING - offset; }
 
  private:
-  explicit TJsonInput(size_t size);
-  void DropByteOrderMark();
+  explicit TJsonInput(kerba::TSharedImage image);
 
-  char* data_ = nullptr;
-  size_t size_ = 0;
-  size_t mapped_ = 0;
+  kerba::TSharedImage image_;
   size_t start_ = 0;
 };
 

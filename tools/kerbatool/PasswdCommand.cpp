@@ -9,12 +9,12 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
-#include "FileIdentity.h"
 #include "HelpTexts.h"
 #include "PasswordScope.h"
 #include "ToolError.h"
 #include "components/KerbaTable.h"
 #include "platform/Cp1251.h"
+#include "platform/FileIdentity.h"
 
 namespace kerba::tool {
 namespace {

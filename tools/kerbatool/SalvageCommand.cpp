@@ -13,7 +13,6 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
-#include "FileIdentity.h"
 #include "HelpTexts.h"
 #include "PasswordScope.h"
 #include "TableFiles.h"
@@ -23,7 +22,9 @@
 #include "components/KerbaTable.h"
 #include "framework/DbErrors.h"
 #include "platform/Cp1251.h"
+#include "platform/FileIdentity.h"
 #include "platform/Files.h"
+#include "platform/FsPath.h"
 #include "platform/UiHooks.h"
 
 namespace kerba::tool {
@@ -61,7 +62,7 @@ void CheckWrittenTable(const std::string& out, const TKerbaCursor& salvaged) {
       LiveRecordCount(written) == LiveRecordCount(salvaged))
     return;
   std::error_code ignored;
-  std::filesystem::remove(out, ignored);
+  std::filesystem::remove(FsPath(out), ignored);
   throw TToolError("the table written to '" + out + "' did not read back" +
                    (message.empty() ? std::string() : ": " + Cp1251ToUtf8(message)) + "; it has been removed");
 }

@@ -8,6 +8,7 @@
 #include "components/KerbaConst.h"
 #include "platform/Cp1251.h"
 #include "platform/Files.h"
+#include "platform/FsPath.h"
 
 namespace kerba::tool {
 namespace {
@@ -30,7 +31,7 @@ std::optional<int32_t> DeclaredRecordCount(const std::string& path) {
   // Only the header is needed: type byte, the check block of a protected
   // image, then the count.
   char header[kTypeOffset + 1 + kCheckBlockSize + sizeof(int32_t)] = {};
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(FsPath(path), std::ios::binary);
   file.read(header, sizeof header);
   const auto got = static_cast<size_t>(file.gcount());
   const char type = got > kTypeOffset ? header[kTypeOffset] : 0;

@@ -1,6 +1,6 @@
 // The terminal password prompt: echo off while the user types, and the
 // terminal restored on every way out, a signal that ends the program included.
-#include "TerminalPrompt.h"
+#include "platform/TerminalPrompt.h"
 
 #include <signal.h>
 #include <termios.h>

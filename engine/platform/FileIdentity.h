@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kerba::tool {
+namespace kerba {
 
 // Whether anything (a file, a folder, a link, even a dangling one) is at path.
 bool EntryExists(const std::string& path);
@@ -19,4 +19,4 @@ bool SameFile(const std::string& a, const std::string& b);
 // linked table as it was); path itself otherwise.
 std::string LinkTarget(const std::string& path);
 
-}  // namespace kerba::tool
+}  // namespace kerba

@@ -1,11 +1,11 @@
-#include "FileIdentity.h"
+#include "platform/FileIdentity.h"
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <system_error>
 
-namespace kerba::tool {
+namespace kerba {
 
 bool EntryExists(const std::string& path) {
   struct stat st;
@@ -26,4 +26,4 @@ std::string LinkTarget(const std::string& path) {
   return error ? path : target.string();
 }
 
-}  // namespace kerba::tool
+}  // namespace kerba
