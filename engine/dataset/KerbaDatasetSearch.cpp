@@ -103,7 +103,19 @@ int TKerbaDataset::SearchKeyExact(const TKeyBuffer& key, const std::string& keyF
       StoreSlot<int32_t>(image + field.Offset, value.AsInteger());
       return;
     }
-    const std::string text = KeyValueText(value, field.Kind);
+    if (value.IsString() && field.Kind == TKerbaFieldKind::String) {
+      // The text as the field holds it, up to its size and its first zero
+      // byte, in a block of its own length. Even an empty text is a value:
+      // it equals a stored text of length 0, not a missing one.
+      uint8_t* slot = image + field.Offset;
+      SetSlotText(slot, value.StringView().substr(0, static_cast<size_t>(std::max<int>(field.Size, 0))));
+      if (SlotPointer(slot) == nullptr) SetSlotPointer(slot, AllocateBlock(1));
+      return;
+    }
+    // Anything else through its key text.
+    std::string converted;
+    const std::string_view text =
+        value.IsString() ? value.StringView() : std::string_view(converted = KeyValueText(value, field.Kind));
     ValueFromText(image + field.Offset, text, field);
     // An empty text is a value: it equals a stored text of length 0, not a missing one.
     if (text.empty() && value.IsString() && field.Kind == TKerbaFieldKind::String)

@@ -27,7 +27,13 @@ size_t CountBelow(const uint64_t* node, uint64_t prefix) {
   return below;
 }
 
-uint64_t SlotOf(uint64_t prefix, size_t mask) { return (prefix * 0x9E3779B97F4A7C15ull >> 17) & mask; }
+// Every bit of the prefix moves the slot: a text's prefix holds letters in
+// most of its bytes, so no few bits of it may decide alone.
+uint64_t SlotOf(uint64_t prefix, size_t mask) {
+  prefix ^= prefix >> 31;
+  prefix *= 0x9E3779B97F4A7C15ull;
+  return (prefix ^ prefix >> 29) & mask;
+}
 
 // Pads a level to whole nodes.
 void PadLevel(std::vector<uint64_t>& level) {
@@ -67,7 +73,7 @@ void TViewKeyCache::Clear() {
   built_ = false;
 }
 
-void TViewKeyCache::BuildHash() {
+void TViewKeyCache::BuildHash(std::span<TKerbaRecord* const> view) {
   const std::vector<uint64_t>& prefixes = levels_[0];
   size_t runs = 1;
   for (size_t i = 1; i < size_; ++i) runs += prefixes[i] != prefixes[i - 1] ? 1 : 0;
@@ -82,23 +88,20 @@ void TViewKeyCache::BuildHash() {
     while (last < size_ && prefixes[last] == prefixes[first]) ++last;
     size_t at = SlotOf(prefixes[first], mask);
     while (slots[at].Count != 0) at = (at + 1) & mask;
-    slots[at] = TSlot{prefixes[first], static_cast<uint32_t>(first), static_cast<uint32_t>(last - first)};
+    slots[at] = TSlot{prefixes[first], view[first], DataAt(view, first), static_cast<uint32_t>(first),
+                      static_cast<uint32_t>(last - first)};
     first = last;
   }
   capacity_ = capacity;
 }
 
-bool TViewKeyCache::HashLookup(uint64_t prefix, size_t& first, size_t& last) const {
+const TViewKeyCache::TSlot* TViewKeyCache::HashLookup(uint64_t prefix) const {
   const auto* slots = reinterpret_cast<const TSlot*>(slots_.Data());
   const size_t mask = capacity_ - 1;
   for (size_t at = SlotOf(prefix, mask);; at = (at + 1) & mask) {
     const TSlot& slot = slots[at];
-    if (slot.Count == 0) return false;
-    if (slot.Prefix == prefix) {
-      first = slot.First;
-      last = size_t{slot.First} + slot.Count;
-      return true;
-    }
+    if (slot.Count == 0) return nullptr;
+    if (slot.Prefix == prefix) return &slot;
   }
 }
 
@@ -200,19 +203,33 @@ int TViewKeyCache::Find(std::span<TKerbaRecord* const> view, const uint8_t* key,
   }
   // A view searched this often gets the hash too: one read instead of one
   // per level of the tree.
-  if (++served_ == static_cast<int>(std::max<size_t>(kHashAfter, n / 32))) BuildHash();
+  if (++served_ == static_cast<int>(std::max<size_t>(kHashAfter, n / 32))) BuildHash(view);
   const uint64_t prefix = KeyPrefix(key, field);
   size_t first, last;
   if (capacity_ != 0) {
-    if (!HashLookup(prefix, first, last)) return -1;
+    const TSlot* slot = HashLookup(prefix);
+    if (slot == nullptr) return -1;
+    first = slot->First;
+    last = first + slot->Count;
+    // The caller reads the found record through the view next: those reads
+    // start now, beside the comparison below.
+    const uint8_t* data = slot->Data;
+    const TKerbaRecord* record = slot->Record;
+    const uint32_t runLength = slot->Count;
+    __builtin_prefetch(data);
+    __builtin_prefetch(record);
+    __builtin_prefetch(&view[first]);
+    if (count == 1 && KeyPrefixIsValue(field.Kind)) return static_cast<int>(first);
+    // A run of one record, the usual case of a text key: that record alone
+    // decides.
+    if (runLength == 1) return CompareKeys(data, key, keys, count) == 0 ? static_cast<int>(first) : -1;
   } else {
     first = LowerBound(prefix);
     if (first >= n || levels_[0][first] != prefix) return -1;
-    last = 0;  // found below when needed
+    if (count == 1 && KeyPrefixIsValue(field.Kind)) return static_cast<int>(first);
+    last = prefix == kPad ? n : LowerBound(prefix + 1);
   }
-  if (count == 1 && KeyPrefixIsValue(field.Kind)) return static_cast<int>(first);
   // The records equal to the key all lie in the run of their prefix.
-  if (last == 0) last = prefix == kPad ? n : LowerBound(prefix + 1);
   return FindKeyBinary(view.first(last), static_cast<int>(first), key, keys, count, false);
 }
 

@@ -64,17 +64,25 @@ class TViewKeyCache {
   bool Current(const TKerbaField& field, size_t size, uint64_t storeGeneration, uint64_t viewVersion) const;
   void Build(std::span<TKerbaRecord* const> view, const TKerbaField& field, uint64_t storeGeneration,
              uint64_t viewVersion);
+  // One run of equal prefixes. The run's first record and its values ride
+  // along with its index, so that a search and the caller's read of the
+  // found record wait for one read of the slot and then for all of them at
+  // once, not one after another through the view. The cache is current only
+  // while the store generation is the one it was made for, and the store
+  // gives a record other values only under a new generation.
   struct TSlot {
     uint64_t Prefix;
-    uint32_t First;  // the run's first view index
-    uint32_t Count;  // its length; 0 for an empty slot
+    const TKerbaRecord* Record;  // the record at First
+    const uint8_t* Data;         // its values
+    uint32_t First;              // the run's first view index
+    uint32_t Count;              // its length; 0 for an empty slot
   };
 
   // The first view index whose prefix is not below prefix; size_ when none.
   size_t LowerBound(uint64_t prefix) const;
-  void BuildHash();
-  // The run [first, last) of prefix; false when no record has it.
-  bool HashLookup(uint64_t prefix, size_t& first, size_t& last) const;
+  void BuildHash(std::span<TKerbaRecord* const> view);
+  // The slot of prefix's run; nil when no record has it.
+  const TSlot* HashLookup(uint64_t prefix) const;
 
   // levels_[0]: the prefixes in view order; each level above: the last entry
   // of every node of the one below. Every level is padded to whole nodes

@@ -86,6 +86,9 @@ class TVariant {
   // Conversions; each raises EVariantTypeCastError (or EVariantOverflowError
   // when the value does not fit) with the framework's text.
   std::string AsString() const;
+  // The text of a string variant without a copy, valid while the variant
+  // lives unchanged. REQUIRES: IsString().
+  std::string_view StringView() const { return *std::get_if<std::string>(&value_); }
   int16_t AsSmallint() const;
   int32_t AsInteger() const;
   int64_t AsInt64() const;

@@ -8,6 +8,7 @@
 
 #include "query/KerbaCaseTable.h"
 #include "query/KerbaFieldText.h"
+#include "storage/KerbaCompare.h"
 #include "storage/KerbaCursor.h"
 
 namespace kerba {
@@ -45,26 +46,13 @@ bool IsTextKind(TKerbaFieldKind kind) {
 // The column type that holds a field's values so that they order as
 // CompareFieldValues orders them; false for kinds without one.
 bool NumberType(TKerbaFieldKind kind, TColumnType& type) {
-  switch (kind) {
-    case TKerbaFieldKind::SmallInt:
-    case TKerbaFieldKind::Integer:
-    case TKerbaFieldKind::Date:
-    case TKerbaFieldKind::Time:
-    case TKerbaFieldKind::AutoInc:
-    case TKerbaFieldKind::Boolean:
-      type = TColumnType::Int32;
-      return true;
-    case TKerbaFieldKind::Int64:
-      type = TColumnType::Int64;
-      return true;
-    case TKerbaFieldKind::Double:
-    case TKerbaFieldKind::Currency:
-    case TKerbaFieldKind::DateTime:
-      type = TColumnType::Double;
-      return true;
-    default:
-      return false;
+  switch (OrderNumberOf(kind)) {
+    case TOrderNumber::Int32: type = TColumnType::Int32; return true;
+    case TOrderNumber::Int64: type = TColumnType::Int64; return true;
+    case TOrderNumber::Double: type = TColumnType::Double; return true;
+    case TOrderNumber::None: break;
   }
+  return false;
 }
 
 // A 32-bit slot's value as its column holds it. A Boolean is 0 for true and

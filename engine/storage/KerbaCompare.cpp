@@ -85,6 +85,9 @@ int CompareTexts(const char* a, size_t la, const char* b, size_t lb, bool caseIn
 }
 
 int CompareTexts(const char* a, const char* b, bool caseInsensitive) {
+  // Case-sensitive, the byte order of the texts up to the first zero is the
+  // order below, found in one pass instead of measuring both first.
+  if (!caseInsensitive && a != nullptr && b != nullptr) return std::strcmp(a, b);
   return CompareTexts(a, SafeTextLength(a), b, SafeTextLength(b), caseInsensitive);
 }
 

@@ -69,4 +69,11 @@ uint64_t KeyPrefix(const uint8_t* data, const TKerbaField& field);
 // Whether equal prefixes of a field of this kind mean equal values.
 bool KeyPrefixIsValue(TKerbaFieldKind kind);
 
+// The number that orders as a kind's values do under case-sensitive
+// comparison: a 32-bit whole number (a SmallInt widened, a Boolean as 0 for
+// true and 1 for false, since true orders first), a 64-bit one or a double;
+// None for the kinds that hold texts or bytes.
+enum class TOrderNumber : uint8_t { None, Int32, Int64, Double };
+TOrderNumber OrderNumberOf(TKerbaFieldKind kind);
+
 }  // namespace kerba

@@ -151,17 +151,27 @@ bool HasKeyPrefix(const TKerbaField& field) {
 }
 
 bool KeyPrefixIsValue(TKerbaFieldKind kind) {
+  const TOrderNumber number = OrderNumberOf(kind);
+  return number == TOrderNumber::Int32 || number == TOrderNumber::Int64;
+}
+
+TOrderNumber OrderNumberOf(TKerbaFieldKind kind) {
   switch (kind) {
     case TKerbaFieldKind::SmallInt:
     case TKerbaFieldKind::Integer:
     case TKerbaFieldKind::Date:
     case TKerbaFieldKind::Time:
     case TKerbaFieldKind::AutoInc:
-    case TKerbaFieldKind::Int64:
     case TKerbaFieldKind::Boolean:
-      return true;
+      return TOrderNumber::Int32;
+    case TKerbaFieldKind::Int64:
+      return TOrderNumber::Int64;
+    case TKerbaFieldKind::Double:
+    case TKerbaFieldKind::Currency:
+    case TKerbaFieldKind::DateTime:
+      return TOrderNumber::Double;
     default:
-      return false;
+      return TOrderNumber::None;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dataset/DatasetFixture.h"
+#include "dataset/ViewKeyCache.h"
 #include "framework/DB.h"
 
 namespace kerba::test {
@@ -168,6 +169,8 @@ TEST_F(SearchTest, RepeatedSearchesAgreeWithTheViewAsItChanges) {
   };
   check("first searches");
   check("searches of an unchanged view");
+  for (size_t i = 0; i < TViewKeyCache::kHashAfter; ++i) ds.Locate("Qty", 40, {});
+  check("a view searched many times");
   ASSERT_TRUE(ds.Locate("Qty", 100, {}));
   ds.Edit();
   ds.FieldByName("Qty")->SetAsInteger(101);  // still in order
@@ -200,13 +203,16 @@ TEST_F(SearchTest, RepeatedSearchesAgreeWithTheViewAsItChanges) {
 
 // Names that share their first eight bytes and keys that repeat: the copy of
 // the keys ties on them, and the records must decide, before and after the
-// view changes.
+// view changes. A name alone with its first eight bytes is decided by that
+// one record: keys that share those bytes and differ later find nothing.
 TEST_F(SearchTest, SearchesOfRepeatedTextKeysWithACommonStartAgreeWithTheView) {
   std::vector<TRow> rows;
   for (int i = 0; i < 400; ++i) {
     const std::string name = std::string(i % 4 == 0 ? "short" : "catalogue-") + std::to_string((i * 13) % 97);
     rows.push_back({"", name, "", std::to_string(i / 3), "", "", "", "", ""});
   }
+  for (const char* name : {"alpha-long-name", "bravo-long-name", "zulu"})
+    rows.push_back({"", name, "", "30", "", "", "", "", ""});
   TTestDataset ds(PeopleImage(rows));
   ds.SetIndexFieldNames("Name");
   ds.Open();
@@ -219,17 +225,24 @@ TEST_F(SearchTest, SearchesOfRepeatedTextKeysWithACommonStartAgreeWithTheView) {
       start = comma + 1;
     }
     std::vector<std::string> keys = names;
-    for (const char* other : {"catalogue-", "catalogue-1000", "short", "shor", "", "zzz"}) keys.push_back(other);
+    for (const char* other : {"catalogue-", "catalogue-1000", "short", "shor", "", "zzz", "alpha-lo", "alpha-long-nam",
+                              "alpha-long-namex", "bravo-long-nama", "zulu\x01"})
+      keys.push_back(other);
     for (int round = 0; round < 2; ++round) {
       for (const std::string& key : keys) {
         const auto first = std::find(names.begin(), names.end(), key);
         const bool found = ds.Locate("Name", key, {});
         ASSERT_EQ(found, first != names.end()) << when << ": '" << key << "'";
-        if (found) ASSERT_EQ(ds.RecNo(), first - names.begin() + 1) << when << ": '" << key << "'";
+        if (found) {
+          ASSERT_EQ(ds.RecNo(), first - names.begin() + 1) << when << ": '" << key << "'";
+        }
       }
     }
   };
   check("a fresh view");
+  // A view searched this often is answered from a hash of its keys' runs.
+  for (size_t i = 0; i < TViewKeyCache::kHashAfter; ++i) ds.Locate("Name", "catalogue-1", {});
+  check("a view searched many times");
   ASSERT_TRUE(ds.Locate("Name", "catalogue-5", {}));
   ds.Delete();
   check("after a delete");
