@@ -232,6 +232,8 @@ TRunResult TConversionRun::Convert() {
   phase_ = TPhase::phLists;
   const int lists = CopyLists(inputs_, host_);
   CleanUp();
+  // An empty line before it, as before each list's line.
+  host_.AppendLog("");
   host_.AppendLog(texts::Fill(texts::kRunSummary, {std::to_string(recordsCopied_), std::to_string(imagesWritten_.size()),
                                                    inputs_.PathImg, std::to_string(lists)}));
 

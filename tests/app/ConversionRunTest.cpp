@@ -119,7 +119,7 @@ TEST_F(ConversionRunTest, CopiesRecordsSavesAndFinishes) {
   EXPECT_EQ(host.log, (Lines{"Каталог скопирован.", "",
                              "Файл from.txt со списком \"Источник поступления\" отсутствует.", "",
                              "Список \"Форма поступления\" скопирован.", "",
-                             "Файл kol.txt со списком \"Коллекция\" отсутствует.", Summary(2, 0, 1)}));
+                             "Файл kol.txt со списком \"Коллекция\" отсутствует.", "", Summary(2, 0, 1)}));
   EXPECT_EQ(host.blocks, (std::vector<bool>{false, true}));
   EXPECT_EQ(host.resets, 1);
   EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{K::mkInformation, "Работа завершена."}}));
@@ -176,7 +176,7 @@ TEST_F(ConversionRunTest, OldTableWithoutRecordsWritesNothingButCopiesLists) {
   EXPECT_FALSE(to.Called("SaveToFile"));
   EXPECT_FALSE(to.Called("SaveChanges"));
   EXPECT_FALSE(to.Called("CommitChanges"));
-  EXPECT_EQ(host.log, (Lines{"", "Список \"Коллекция\" скопирован.", Summary(0, 0, 1)}));
+  EXPECT_EQ(host.log, (Lines{"", "Список \"Коллекция\" скопирован.", "", Summary(0, 0, 1)}));
   EXPECT_EQ(host.messages.back().text, "Работа завершена.");
 }
 

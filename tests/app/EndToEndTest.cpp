@@ -111,7 +111,7 @@ TEST_F(EndToEndTest, ConvertsTheCatalogue) {
   // the earlier one's) and КП-2's second; КП-3's is no JPEG.
   EXPECT_EQ(host.log, (Lines{"Каталог скопирован.", "", "Список \"Источник поступления\" скопирован.", "",
                              "Файл kol.txt со списком \"Коллекция\" отсутствует.",
-                             "Скопировано записей: 4. Записано файлов изображений: 3, в каталог " + inputs.PathImg +
+                             "", "Скопировано записей: 4. Записано файлов изображений: 3, в каталог " + inputs.PathImg +
                                  ". Скопировано списков: 1."}));
   EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{TMessageKind::mkInformation, "Работа завершена."}}));
   EXPECT_EQ(ReadFile(Native(inputs.PathTo + "/spiski/from.txt")), "Дар\r\nПокупка\r\n");
@@ -183,7 +183,7 @@ TEST_F(EndToEndTest, OldTableWithoutRecordsWritesNoTableButCopiesLists) {
   EXPECT_EQ(Run(), TRunResult::rrDone);
   EXPECT_EQ(ReadFile(NewTable()), before);
   EXPECT_EQ(host.log, (Lines{"", "Список \"Коллекция\" скопирован.",
-                             "Скопировано записей: 0. Записано файлов изображений: 0, в каталог " + inputs.PathImg +
+                             "", "Скопировано записей: 0. Записано файлов изображений: 0, в каталог " + inputs.PathImg +
                                  ". Скопировано списков: 1."}));
   EXPECT_EQ(ReadFile(Native(inputs.PathTo + "/spiski/kol.txt")), "kol");
 }
@@ -378,7 +378,7 @@ TEST_F(EndToEndTest, CommandLineExitStatusAndOutput) {
   CliResult result = RunCli(folders + std::vector<std::string>{"--lists", "kol,from"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "Каталог скопирован.\n\nФайл from.txt со списком \"Источник поступления\" отсутствует.\n\n"
-                        "Список \"Коллекция\" скопирован.\nСкопировано записей: 1. Записано файлов изображений: 1, "
+                        "Список \"Коллекция\" скопирован.\n\nСкопировано записей: 1. Записано файлов изображений: 1, "
                         "в каталог " + inputs.PathImg + ". Скопировано списков: 1.\n");
   EXPECT_EQ(result.err, "Работа завершена.\n");
   EXPECT_EQ(ReadFile(Native(inputs.PathImg + "/7-2.jpg")), jpeg);

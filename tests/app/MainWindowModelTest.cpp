@@ -291,7 +291,7 @@ TEST_F(MainWindowModelTest, FinishedRunLeavesTheWindowReadyForTheNext) {
   EXPECT_EQ(view.shown, (std::vector<Box>{{"Сообщение", "Работа завершена.", TBoxIcon::biInformation}}));
   EXPECT_EQ(view.log, (Lines{"Каталог скопирован.", "", "Файл from.txt со списком \"Источник поступления\" отсутствует.",
                              "", "Список \"Коллекция\" не скопирован: файл kol.txt уже есть и оставлен прежним.",
-                             "Скопировано записей: 1. Записано файлов изображений: 0, в каталог " + Img() +
+                             "", "Скопировано записей: 1. Записано файлов изображений: 0, в каталог " + Img() +
                                  ". Скопировано списков: 0."}));
   EXPECT_EQ(view.focus, C::ctCancel);
   EXPECT_EQ(model.Path(C::ctPathFrom), "");
