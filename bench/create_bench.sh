@@ -8,7 +8,7 @@
 #   import   sqlite3 T.db "CREATE TABLE ..." ".mode csv" ".import R.csv t"
 # (each into a new file) under /usr/bin/time, for the wall time and the CPU
 # time (user + system). It prints the medians of the rounds and the ratios
-# create : import, with the target: create at most 0.5x the import. The
+# create : import, with the target: create at most 0.35x the import. The
 # machine may be shared: the CPU times are the steadier figure, and the
 # target is judged on them; the wall times are shown beside them.
 #
@@ -108,6 +108,6 @@ echo "median of $rounds rounds, $records records:"
 printf "  %-32s %8s s wall %8s s CPU\n" "kerbatool create (JSON Lines)" "$cw" "$cc"
 printf "  %-32s %8s s wall %8s s CPU\n" "sqlite3 .import (CSV)" "$iw" "$ic"
 awk -v cw="$cw" -v cc="$cc" -v iw="$iw" -v ic="$ic" 'BEGIN {
-  printf "  create : import                 %8.2fx wall %7.2fx CPU   (target: at most 0.50x)\n", cw / iw, cc / ic
-  exit (cc / ic <= 0.5) ? 0 : 3
+  printf "  create : import                 %8.2fx wall %7.2fx CPU   (target: at most 0.35x)\n", cw / iw, cc / ic
+  exit (cc / ic <= 0.35) ? 0 : 3
 }'

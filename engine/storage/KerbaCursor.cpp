@@ -122,32 +122,61 @@ bool TKerbaCursor::StoreRecord(const uint8_t* buffer, TKerbaRecord* entry, std::
   return StoreRecordEntry(buffer, entry, message) != nullptr;
 }
 
-TKerbaRecord* TKerbaCursor::StoreRecordEntry(const uint8_t* buffer, TKerbaRecord* entry,
-                                             std::string& message) {
-  message.clear();
-  const bool isNew = entry == nullptr;
-  ++generation_;
-  if (isNew && !autoIncName_.empty() && lastAutoInc_ == std::numeric_limits<int32_t>::max()) {
+TKerbaRecord* TKerbaCursor::NewInsertedEntry(std::string& message) {
+  if (!autoIncName_.empty() && lastAutoInc_ == std::numeric_limits<int32_t>::max()) {
     // The next number does not exist: a wrapped value would order before every
     // other record and come back after every reopen.
     message = FormatStorageMessage(SAutoIncExhausted, {autoIncName_, std::to_string(lastAutoInc_)});
     return nullptr;
   }
+  TKerbaRecord* entry = NewEntry();
+  entry->State = rsInserted;
+  return entry;
+}
+
+void TKerbaCursor::NumberEntry(TKerbaRecord* entry) {
+  if (autoIncName_.empty()) return;
+  TKerbaField* field = autoIncField_ != nullptr ? autoIncField_ : FindField(autoIncName_);
+  ++lastAutoInc_;
+  if (field != nullptr) StoreSlot<int32_t>(entry->Data + field->Offset, lastAutoInc_);
+}
+
+TKerbaRecord* TKerbaCursor::StoreRecordEntry(const uint8_t* buffer, TKerbaRecord* entry,
+                                             std::string& message) {
+  message.clear();
+  ++generation_;
+  const bool isNew = entry == nullptr;
   if (isNew) {
-    entry = NewEntry();
-    entry->State = rsInserted;
+    entry = NewInsertedEntry(message);
+    if (entry == nullptr) return nullptr;
   } else {
     if (!CheckLiveEntry(entry, message)) return nullptr;
     if (entry->State == rsUnchanged) entry->State = rsModified;
   }
   CopyValues(buffer, entry->Data);
-  if (isNew && !autoIncName_.empty()) {
-    TKerbaField* field = autoIncField_ != nullptr ? autoIncField_ : FindField(autoIncName_);
-    ++lastAutoInc_;
-    if (field != nullptr) StoreSlot<int32_t>(entry->Data + field->Offset, lastAutoInc_);
-  }
+  if (isNew) NumberEntry(entry);
   ComputeStoredSize(entry);
   return entry;
+}
+
+TKerbaRecord* TKerbaCursor::NewRecordEntry(std::string& message) {
+  message.clear();
+  ++generation_;
+  TKerbaRecord* entry = NewInsertedEntry(message);
+  if (entry != nullptr) NumberEntry(entry);
+  return entry;
+}
+
+void TKerbaCursor::SetSlotValue(uint8_t* slot, const TKerbaField& field, std::string_view bytes) {
+  ++generation_;
+  ReleaseValue(slot, field);
+  const auto* from = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (field.Kind == TKerbaFieldKind::String) {
+    if (!bytes.empty()) SetSlotPointer(slot, CopyText(from, bytes.size()));
+  } else if (IsBlobKind(field.Kind)) {
+    if (!bytes.empty()) SetSlotPointer(slot, CopyBytes(from, bytes.size()));
+    SetSlotBlobLength(slot, static_cast<int32_t>(bytes.size()));
+  }
 }
 
 bool TKerbaCursor::DeleteRecord(TKerbaRecord* entry, std::string& message) {

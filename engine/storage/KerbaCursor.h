@@ -146,6 +146,17 @@ class TKerbaCursor {
   bool StoreRecord(const uint8_t* buffer, TKerbaRecord* entry, std::string& message);
   // Same, returning the entry stored into (nil on failure).
   TKerbaRecord* StoreRecordEntry(const uint8_t* buffer, TKerbaRecord* entry, std::string& message);
+  // A new entry at the end of the list, in the state rsInserted, with empty
+  // values and the next AutoInc number, for a caller that fills its slots
+  // itself (String and BLOB-kind values through SetSlotValue) and then calls
+  // ComputeStoredSize: StoreRecordEntry of an empty record without copying
+  // one. Nil, with the reason in message, when no AutoInc number is left.
+  TKerbaRecord* NewRecordEntry(std::string& message);
+  // Stores a String text or the bytes of a BLOB-kind value into slot as a
+  // block of the store, releasing the value the slot held; an empty value
+  // leaves the pointer nil (and a BLOB-kind length 0). REQUIRES: slot is the
+  // field's slot in the data of one of this store's entries.
+  void SetSlotValue(uint8_t* slot, const TKerbaField& field, std::string_view bytes);
   bool DeleteRecord(TKerbaRecord* entry, std::string& message);
   // Makes sure the entry has a copy of its values of the last commit.
   bool BeginChange(TKerbaRecord* entry);
@@ -224,6 +235,11 @@ class TKerbaCursor {
   bool FirstRecordLooksLikeAnnotation() const;
 
   TKerbaRecord* NewEntry();
+  // A new entry in the state rsInserted; nil, with the reason in message,
+  // when the AutoInc numbers are used up.
+  TKerbaRecord* NewInsertedEntry(std::string& message);
+  // Gives a new entry the next AutoInc number.
+  void NumberEntry(TKerbaRecord* entry);
   // A new entry at the end of the list for record data the store owns; on a
   // failure the data is freed and the store stays as it was.
   TKerbaRecord* AdoptEntry(uint8_t* data);

@@ -2,6 +2,8 @@
 // identity of entries and clearing.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "storage/StorageMessages.h"
 #include "storage/TestImages.h"
 
@@ -69,6 +71,42 @@ TEST_F(RecordStore, NewRecordsGetTheNextAutoIncAndChangedOnesKeepTheirs) {
   EXPECT_EQ(added->State, rsInserted);
 }
 
+// A caller that fills a new entry itself (kerbatool create): the entry is
+// numbered and new, its texts and BLOBs become the store's own blocks, a
+// second value replaces the first, and the record writes and reads back.
+TEST_F(RecordStore, AnEntryFilledInPlaceWritesLikeAStoredOne) {
+  std::string message;
+  TKerbaRecord* added = store_.NewRecordEntry(message);
+  ASSERT_NE(added, nullptr) << message;
+  EXPECT_EQ(added->State, rsInserted);
+  EXPECT_EQ(store_.RecordAt(3), added);
+  EXPECT_EQ(LoadSlot<int32_t>(added->Data), 4);
+  const size_t before = store_.BytesInUse();
+  store_.SetSlotValue(added->Data + F("Name")->Offset, *F("Name"), "first text");
+  store_.SetSlotValue(added->Data + F("Name")->Offset, *F("Name"), "second");
+  store_.SetSlotValue(added->Data + F("Pic")->Offset, *F("Pic"), std::string_view("\xFF\0x", 3));
+  StoreSlot<int32_t>(added->Data + F("N")->Offset, 42);
+  store_.ComputeStoredSize(added);
+  EXPECT_GT(store_.BytesInUse(), before);  // blocks of the store, not of the heap
+  EXPECT_EQ(Name(added), "second");
+  EXPECT_EQ(added->StoredSize, Store(nullptr, "second", 42)->StoredSize);
+
+  std::vector<uint8_t> image;
+  store_.WriteTable(image);
+  TKerbaCursor again;
+  ASSERT_TRUE(ReadOk(again, image));
+  const TKerbaRecord* read = again.RecordAt(3);
+  EXPECT_EQ(SlotText(read->Data + F("Name")->Offset), "second");
+  EXPECT_EQ(LoadSlot<int32_t>(read->Data + F("N")->Offset), 42);
+  const uint8_t* pic = read->Data + F("Pic")->Offset;
+  ASSERT_EQ(SlotBlobLength(pic), 3);
+  EXPECT_EQ(std::memcmp(SlotPointer(pic), "\xFF\0x", 3), 0);
+  // An empty value leaves the slot empty.
+  store_.SetSlotValue(added->Data + F("Pic")->Offset, *F("Pic"), "");
+  EXPECT_EQ(SlotPointer(added->Data + F("Pic")->Offset), nullptr);
+  EXPECT_EQ(SlotBlobLength(added->Data + F("Pic")->Offset), 0);
+}
+
 TEST(RecordStoreAutoInc, RefusesANewRecordBeyondTheLargestValueAlsoAfterAReopen) {
   TBytes body;
   body.Byte(4).I32(2147483646);
@@ -81,6 +119,8 @@ TEST(RecordStoreAutoInc, RefusesANewRecordBeyondTheLargestValueAlsoAfterAReopen)
   for (int reopen = 0; reopen < 2; ++reopen) {
     SCOPED_TRACE(reopen);
     EXPECT_FALSE(store.StoreRecord(buffer.Data(), nullptr, message));
+    EXPECT_EQ(message, "AutoInc field 'Id' has reached its largest value 2147483647");
+    EXPECT_EQ(store.NewRecordEntry(message), nullptr);
     EXPECT_EQ(message, "AutoInc field 'Id' has reached its largest value 2147483647");
     EXPECT_EQ(store.RecordCount(), 2);
     EXPECT_EQ(store.LastAutoInc(), 2147483647);

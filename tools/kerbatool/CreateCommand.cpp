@@ -44,7 +44,6 @@ class TRecordLoader {
  public:
   TRecordLoader(TKerbaCursor& store, const TToolEnvironment& env) : store_(store), env_(env) {
     for (int i = 0; i < store.FieldCount(); ++i) fieldNames_.push_back(Cp1251ToUtf8(store.FieldAt(i)->Name));
-    emptyRecord_.assign(static_cast<size_t>(store.RecordSize()), 0);
     autoInc_ = store.AutoIncField();
     if (autoInc_ == nullptr && !store.AutoIncName().empty()) autoInc_ = store.FindField(store.AutoIncName());
   }
@@ -98,7 +97,7 @@ class TRecordLoader {
     const TJsonType type = Take(document.type(), lineNumber);
     if (type != TJsonType::object) Fail(lineNumber, std::string("expected an object, got ") + JsonTypeName(type));
     std::string message;
-    TKerbaRecord* entry = store_.StoreRecordEntry(emptyRecord_.data(), nullptr, message);
+    TKerbaRecord* entry = store_.NewRecordEntry(message);
     if (entry == nullptr) Fail(lineNumber, Cp1251ToUtf8(SErrorSavingNewRecord + message));
     uint8_t* data = entry->Data;
     seen_.assign(fieldNames_.size(), false);
@@ -119,7 +118,7 @@ class TRecordLoader {
       // same records.
       if (&field == autoInc_) StoreSlot<int32_t>(data + field.Offset, 0);
       TJsonValue value = member.value();
-      if (!StoreFieldJson(data, field, value, error, lossy))
+      if (!StoreFieldJson(data, field, value, error, lossy, &store_))
         Fail(lineNumber, "field \"" + std::string(name) + "\": " + error);
       if (&field == autoInc_) {
         const auto number = LoadSlot<int32_t>(data + field.Offset);
@@ -134,8 +133,6 @@ class TRecordLoader {
   TKerbaCursor& store_;
   const TToolEnvironment& env_;
   simdjson::ondemand::parser parser_;
-  // The record every entry starts from: all slots empty.
-  std::vector<uint8_t> emptyRecord_;
   // The field names as UTF-8, the form the records name them in.
   std::vector<std::string> fieldNames_;
   std::vector<bool> seen_;

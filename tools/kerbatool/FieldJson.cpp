@@ -184,7 +184,7 @@ bool Base64Member(TJsonValue& value, TJsonType type, std::string& bytes, std::st
 }
 
 bool StoreBlob(uint8_t* slot, const TKerbaField& field, TJsonValue& value, TJsonType type, std::string& error,
-               bool& lossy) {
+               bool& lossy, TKerbaCursor* store) {
   std::string decoded;
   std::string_view bytes;
   if (field.Kind == K::Memo || field.Kind == K::FmtMemo) {
@@ -198,7 +198,10 @@ bool StoreBlob(uint8_t* slot, const TKerbaField& field, TJsonValue& value, TJson
     error = "value of " + std::to_string(bytes.size()) + " bytes is longer than " + std::to_string(kMaxBlobLength);
     return false;
   }
-  SetSlotBlob(slot, bytes.data(), static_cast<int32_t>(bytes.size()));
+  if (store != nullptr)
+    store->SetSlotValue(slot, field, bytes);
+  else
+    SetSlotBlob(slot, bytes.data(), static_cast<int32_t>(bytes.size()));
   return true;
 }
 
@@ -298,7 +301,7 @@ void AppendFieldJson(std::string& out, const uint8_t* data, const TKerbaField& f
 }
 
 bool StoreFieldJson(uint8_t* data, const TKerbaField& field, TJsonValue& value, std::string& error,
-                    bool& lossy) {
+                    bool& lossy, TKerbaCursor* store) {
   uint8_t* slot = data + field.Offset;
   TJsonType type;
   if (const auto code = value.type().get(type)) return Failed(code, error);
@@ -347,12 +350,15 @@ bool StoreFieldJson(uint8_t* data, const TKerbaField& field, TJsonValue& value, 
     case K::String:
       if (!TableText(value, type, false, text, error, lossy)) return false;
       if (text.size() > static_cast<size_t>(kMaxStringLength)) return TooLong(text.size(), kMaxStringLength, error);
-      SetSlotText(slot, text);
+      if (store != nullptr)
+        store->SetSlotValue(slot, field, text);
+      else
+        SetSlotText(slot, text);
       return true;
     case K::BLOB:
     case K::Memo:
     case K::FmtMemo:
-    case K::Graphic: return StoreBlob(slot, field, value, type, error, lossy);
+    case K::Graphic: return StoreBlob(slot, field, value, type, error, lossy, store);
     case K::Unknown: break;
   }
   error = "a field of unknown kind holds no value";

@@ -13,6 +13,7 @@
 
 #include "Json.h"
 #include "JsonInput.h"
+#include "storage/KerbaCursor.h"
 #include "storage/KerbaField.h"
 
 namespace kerba::tool {
@@ -24,9 +25,11 @@ void AppendFieldJson(std::string& out, const uint8_t* data, const TKerbaField& f
 // Texts are converted from UTF-8 to code page 1251; when a character has no
 // place in the code page it becomes "?" and lossy is set. False with a reason
 // when the value does not fit the field.
-// The value is read (consumed) on success.
+// The value is read (consumed) on success. With a store, data is the data of
+// one of its entries, and String and BLOB-kind values become blocks of that
+// store; without one they are heap blocks (SetSlotText, SetSlotBlob).
 bool StoreFieldJson(uint8_t* data, const TKerbaField& field, TJsonValue& value, std::string& error,
-                    bool& lossy);
+                    bool& lossy, TKerbaCursor* store = nullptr);
 
 // The date and time texts of the dump, for the calendar range 0001-01-01 to
 // 9999-12-31; false when the value lies outside it (or outside one day).
