@@ -14,6 +14,7 @@
 #include "components/KerbaConst.h"
 #include "platform/Cp1251.h"
 #include "platform/Files.h"
+#include "platform/FsPath.h"
 #include "platform/MessageTable.h"
 #include "platform/UiHooks.h"
 
@@ -36,7 +37,7 @@ std::string TableFile(const std::string& installation, const char* fileName) {
 
 int64_t FileSize(const std::string& path) {
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  const std::uintmax_t size = std::filesystem::file_size(kerba::FsPath(path), error);
   return error ? 0 : static_cast<int64_t>(size);
 }
 

@@ -137,7 +137,9 @@ const std::pair<int, const char*> kSystemReasons[] = {
     {EPERM, "Операция не позволена"},
     {EROFS, "Файловая система только для чтения"},
     {ENOSPC, "На диске не осталось места"},
+#ifdef EDQUOT  // POSIX only; Windows words its reasons in the user's language itself
     {EDQUOT, "Превышена дисковая квота"},
+#endif
     {EFBIG, "Файл слишком велик"},
     {EIO, "Ошибка ввода-вывода"},
     {EEXIST, "Файл уже существует"},

@@ -88,7 +88,11 @@ std::string AbsolutePath(const std::string& path) {
 std::string ResolvePath(const std::string& path) {
   if (path.empty()) return path;
   const size_t root = PathRootLength(path);
+  // Separators come out as the system writes them (Windows also takes "/").
   std::string resolved = path.substr(0, root);
+  for (char& c : resolved) {
+    if (IsPathDelimiter(c)) c = PathDelimiter();
+  }
   size_t start = root;
   while (start < path.size()) {
     size_t end = start;
@@ -99,7 +103,7 @@ std::string ResolvePath(const std::string& path) {
       if (name.empty()) return path;
       resolved += name;
     }
-    if (end < path.size()) resolved += path[end];
+    if (end < path.size()) resolved += PathDelimiter();
     start = end + 1;
   }
   return resolved;

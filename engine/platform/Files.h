@@ -36,8 +36,8 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 
 // The path as it exists on disk, each component matched exactly first and then
-// ignoring case (ASCII and Cyrillic), as spelled on disk; the input unchanged
-// when nothing matches.
+// ignoring case (ASCII and Cyrillic), as spelled on disk, with the system's
+// separators; the input unchanged when nothing matches.
 std::string ResolvePath(const std::string& path);
 
 // Joins with exactly one separator between the parts.
@@ -115,6 +115,8 @@ void CopyFileOver(const std::string& from, const std::string& to);
 // number of calls counted since the last FailFileCall.
 void FailFileCall(int n, int error);
 int FileCallCount();
+// Removes a file; false when there was none or it could not be removed.
+bool RemoveFile(const std::string& path);
 // Creates the folder and any missing parents; false on failure.
 bool ForceDirectories(const std::string& path);
 

@@ -5,6 +5,8 @@
 
 #include "CliHost.h"
 #include "CliOptions.h"
+#include "platform/Files.h"
+#include "platform/FsPath.h"
 
 namespace kavri::test {
 namespace {
@@ -49,10 +51,11 @@ TEST(CliOptions, MissingFoldersAreLeftToTheRunsOwnChecks) {
 }
 
 TEST(CliOptions, RelativeImageFolderBecomesAbsolute) {
-  const std::string cwd = std::filesystem::current_path().string();
-  EXPECT_EQ(AbsoluteFolder("pictures"), cwd + "/pictures");
-  EXPECT_EQ(AbsoluteFolder("./a/../pictures/"), cwd + "/pictures");
-  EXPECT_EQ(AbsoluteFolder("/srv/pictures"), "/srv/pictures");
+  const std::string cwd = kerba::Utf8Path(std::filesystem::current_path());
+  const std::string pictures = cwd + kerba::PathDelimiter() + "pictures";
+  EXPECT_EQ(AbsoluteFolder("pictures"), pictures);
+  EXPECT_EQ(AbsoluteFolder("./a/../pictures/"), pictures);
+  EXPECT_EQ(AbsoluteFolder(pictures), pictures);
   EXPECT_EQ(AbsoluteFolder(""), "");
 }
 

@@ -10,8 +10,9 @@
 #include "JpegSamples.h"
 #include "RecordingHost.h"
 #include "TestFiles.h"
-#include "platform/Files.h"
 #include "platform/Cp1251.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/UiHooks.h"
 
 namespace kavri::test {
@@ -27,8 +28,8 @@ class ConversionRunTest : public ::testing::Test {
     inputs.PathFrom = dir / "old";
     inputs.PathImg = dir / "img";
     inputs.PathTo = dir / "new";
-    WriteFile(inputs.PathFrom + "/Table/delmo2table.d", "old table");
-    WriteFile(inputs.PathTo + "/Table/delmo3table.d", "new table");
+    WriteFile(Native(inputs.PathFrom + "/Table/delmo2table.d"), "old table");
+    WriteFile(Native(inputs.PathTo + "/Table/delmo3table.d"), "new table");
     std::filesystem::create_directories(inputs.PathImg);
     from.fields = to.fields = CatalogueFieldNames();
   }
@@ -101,7 +102,7 @@ TEST_F(ConversionRunTest, CopiesRecordsSavesAndFinishes) {
   from.records = {OldCatalogueRecord("1"), OldCatalogueRecord("2")};
   from.records[1]["Title"] = FakeValue::Str(kerba::Utf8ToCp1251("Ваза"));
   inputs.ListFrom = inputs.ListForma = inputs.ListKol = true;
-  WriteFile(inputs.PathFrom + "/spiski/forma.txt", "forma");
+  WriteFile(Native(inputs.PathFrom + "/spiski/forma.txt"), "forma");
   from.fileBytes = 4000;
   to.fileBytes = 400;
 
@@ -110,11 +111,11 @@ TEST_F(ConversionRunTest, CopiesRecordsSavesAndFinishes) {
   ASSERT_EQ(to.records.size(), 2u);
   EXPECT_EQ(NewRecord(0)["RegN"], FakeValue::Str("1"));
   EXPECT_EQ(NewRecord(1)["Title"], FakeValue::Str(kerba::Utf8ToCp1251("Ваза")));
-  const std::string newTable = inputs.PathTo + "/Table/delmo3table.d";
-  EXPECT_EQ(to.calls, (Lines{"SetLocation " + inputs.PathTo + "/Table/ delmo3table.d", "Open", "Append", "Post",
+  const std::string newTable = Native(inputs.PathTo + "/Table/delmo3table.d");
+  EXPECT_EQ(to.calls, (Lines{"SetLocation " + Native(inputs.PathTo + "/Table/") + " delmo3table.d", "Open", "Append", "Post",
                              "Append", "Post", "SaveToFile " + newTable, "CommitChanges", "SaveChanges", "Close"}));
   EXPECT_EQ(from.calls,
-            (Lines{"SetLocation " + inputs.PathFrom + "/Table/ delmo2table.d", "Open", "Close"}));
+            (Lines{"SetLocation " + Native(inputs.PathFrom + "/Table/") + " delmo2table.d", "Open", "Close"}));
   EXPECT_EQ(host.log, (Lines{"Каталог скопирован.", "",
                              "Файл from.txt со списком \"Источник поступления\" отсутствует.", "",
                              "Список \"Форма поступления\" скопирован.", "",
@@ -140,18 +141,18 @@ TEST_F(ConversionRunTest, CopiesRecordsSavesAndFinishes) {
 }
 
 TEST_F(ConversionRunTest, TablesAreFoundWhateverTheLetterCaseOfTheirNames) {
-  std::filesystem::remove_all(inputs.PathFrom + "/Table");
-  WriteFile(inputs.PathFrom + "/TABLE/Delmo2Table.D", "old table");
+  std::filesystem::remove_all(Native(inputs.PathFrom + "/Table"));
+  WriteFile(Native(inputs.PathFrom + "/TABLE/Delmo2Table.D"), "old table");
   from.records = {OldCatalogueRecord("1")};
   EXPECT_EQ(Run(), TRunResult::rrDone);
-  EXPECT_EQ(from.calls.front(), "SetLocation " + inputs.PathFrom + "/TABLE/ Delmo2Table.D");
+  EXPECT_EQ(from.calls.front(), "SetLocation " + Native(inputs.PathFrom + "/TABLE/") + " Delmo2Table.D");
 }
 
 TEST_F(ConversionRunTest, NonEmptyNewTableIsLeftUntouched) {
   from.records = {OldCatalogueRecord("1")};
   to.records = {OldCatalogueRecord("existing")};
   inputs.ListFrom = true;
-  WriteFile(inputs.PathFrom + "/spiski/from.txt", "list");
+  WriteFile(Native(inputs.PathFrom + "/spiski/from.txt"), "list");
 
   EXPECT_EQ(Run(), TRunResult::rrRefused);
 
@@ -164,13 +165,13 @@ TEST_F(ConversionRunTest, NonEmptyNewTableIsLeftUntouched) {
   EXPECT_FALSE(to.Called("SaveToFile"));
   EXPECT_TRUE(to.Called("Close"));
   EXPECT_TRUE(from.Called("Close"));
-  EXPECT_FALSE(Exists(inputs.PathTo + "/spiski"));
+  EXPECT_FALSE(Exists(Native(inputs.PathTo + "/spiski")));
   EXPECT_TRUE(host.log.empty());
 }
 
 TEST_F(ConversionRunTest, OldTableWithoutRecordsWritesNothingButCopiesLists) {
   inputs.ListKol = true;
-  WriteFile(inputs.PathFrom + "/spiski/kol.txt", "kol");
+  WriteFile(Native(inputs.PathFrom + "/spiski/kol.txt"), "kol");
   EXPECT_EQ(Run(), TRunResult::rrDone);
   EXPECT_FALSE(to.Called("SaveToFile"));
   EXPECT_FALSE(to.Called("SaveChanges"));
@@ -238,8 +239,8 @@ TEST_F(ConversionRunTest, EveryTextRuleField) {
 }
 
 TEST_F(ConversionRunTest, ErrorStopsTheRunAndTheLogSaysWhyAndWhatWasLeft) {
-  const std::string oldTable = inputs.PathFrom + "/Table/delmo2table.d";
-  const std::string newTable = inputs.PathTo + "/Table/delmo3table.d";
+  const std::string oldTable = Native(inputs.PathFrom + "/Table/delmo2table.d");
+  const std::string newTable = Native(inputs.PathTo + "/Table/delmo3table.d");
   const std::string convert = "Could not convert variant of type (String) into type (Double)";
   const struct {
     const char* name;
@@ -316,19 +317,19 @@ TEST_F(ConversionRunTest, ErrorStopsTheRunAndTheLogSaysWhyAndWhatWasLeft) {
     EXPECT_FALSE(to.Called("SaveChanges"));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.focus.empty());
-    EXPECT_FALSE(Exists(inputs.PathTo + "/spiski"));
+    EXPECT_FALSE(Exists(Native(inputs.PathTo + "/spiski")));
   }
 }
 
 TEST_F(ConversionRunTest, ErrorAfterTheNewTableWasWrittenSaysSo) {
   from.records = {OldCatalogueRecord("1")};
   from.records[0]["Img1"] = FakeValue::Bytes(MakeJpeg(8, 8, false));
-  WriteFile(inputs.PathTo + "/spiski", "a file where the list folder goes");
+  WriteFile(Native(inputs.PathTo + "/spiski"), "a file where the list folder goes");
   try {
     Run();
     FAIL() << "no error";
   } catch (const EConversionError& e) {
-    EXPECT_EQ(kerba::Cp1251ToUtf8(e.Message).rfind("Не удалось создать каталог списков " + inputs.PathTo + "/spiski: ", 0),
+    EXPECT_EQ(kerba::Cp1251ToUtf8(e.Message).rfind("Не удалось создать каталог списков " + Native(inputs.PathTo + "/spiski: "), 0),
               0u)
         << kerba::Cp1251ToUtf8(e.Message);
   }
@@ -356,7 +357,7 @@ TEST_F(ConversionRunTest, StoppedRunWritesNothingMoreAndSaysWhatWasWritten) {
     from.records.back()["Img1"] = FakeValue::Bytes(jpeg);
   }
   inputs.ListKol = true;
-  WriteFile(inputs.PathFrom + "/spiski/kol.txt", "kol");
+  WriteFile(Native(inputs.PathFrom + "/spiski/kol.txt"), "kol");
   host.stopAt = [](const RecordingHost::Step& step) { return step.stage == TProgressStage::psCopy && step.done == 2; };
 
   EXPECT_EQ(Run(), TRunResult::rrStopped);
@@ -364,13 +365,13 @@ TEST_F(ConversionRunTest, StoppedRunWritesNothingMoreAndSaysWhatWasWritten) {
   EXPECT_EQ(host.log, (Lines{"Конвертация остановлена.",
                              "Записано файлов изображений: 2, в каталог " + inputs.PathImg + ".",
                              "Файл delmo3table.d не изменён."}));
-  EXPECT_TRUE(Exists(inputs.PathImg + "/2-1.jpg"));
-  EXPECT_FALSE(Exists(inputs.PathImg + "/3-1.jpg"));
+  EXPECT_TRUE(Exists(Native(inputs.PathImg + "/2-1.jpg")));
+  EXPECT_FALSE(Exists(Native(inputs.PathImg + "/3-1.jpg")));
   EXPECT_FALSE(to.Called("SaveToFile"));
   EXPECT_FALSE(to.Called("SaveChanges"));
   EXPECT_TRUE(to.records.empty());
   EXPECT_TRUE(from.Called("Close"));
-  EXPECT_FALSE(Exists(inputs.PathTo + "/spiski"));
+  EXPECT_FALSE(Exists(Native(inputs.PathTo + "/spiski")));
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(host.blocks, (std::vector<bool>{false, true}));
   EXPECT_EQ(host.resets, 0);
@@ -395,7 +396,7 @@ TEST_F(ConversionRunTest, StoppedRunWritesNothingMoreAndSaysWhatWasWritten) {
   host.stopAt = [](const RecordingHost::Step& step) { return step.stage == TProgressStage::psWrite; };
   EXPECT_EQ(Run(), TRunResult::rrStopped);
   EXPECT_TRUE(to.Called("SaveToFile"));
-  EXPECT_FALSE(Exists(inputs.PathTo + "/spiski"));
+  EXPECT_FALSE(Exists(Native(inputs.PathTo + "/spiski")));
   EXPECT_EQ(host.log, (Lines{"Каталог скопирован.", "Конвертация остановлена.", PicturesLeft(3),
                              "Файл delmo3table.d записан."}));
 }
@@ -451,15 +452,31 @@ TEST_F(ConversionRunTest, ImageFolderThatTheNewTableCannotHoldIsRefused) {
   // A Cyrillic folder of exactly the room needed is fine.
   host = {};
   inputs.PathImg = dir / "Картинки";
-  std::filesystem::create_directories(inputs.PathImg);
+  std::filesystem::create_directories(kerba::FsPath(inputs.PathImg));
   const size_t exact = kerba::Utf8ToCp1251(inputs.PathImg).size() + 1 + 5 + 6;
   to.sizes = {{"Img1", exact}, {"Img2", exact}};
   EXPECT_EQ(Run(), TRunResult::rrDone);
-  EXPECT_EQ(NewRecord(0)["Img1"], FakeValue::Str(kerba::Utf8ToCp1251(inputs.PathImg + "/12345-1.jpg")));
+  EXPECT_EQ(NewRecord(0)["Img1"], FakeValue::Str(kerba::Utf8ToCp1251(Native(inputs.PathImg + "/12345-1.jpg"))));
+}
+
+// The system's words for error when the file fault seam fails a call with it
+// (strerror's text, or Windows' own for its code).
+std::string InjectedReason(int error) {
+  const kerba::test::TScratchFolder folder("kavri-reason");
+  kerba::FailFileCall(1, error);
+  std::string reason;
+  try {
+    kerba::WriteWholeFile(folder.Path("x"), "x", 1);
+  } catch (const kerba::EInOutError& e) {
+    const std::string message = kerba::Cp1251ToUtf8(e.Message);
+    reason = message.substr(message.find("\". ") + 3);
+  }
+  kerba::FailFileCall(0, 0);
+  return reason;
 }
 
 TEST_F(ConversionRunTest, FoldersThatTakeNoFilesAreRefusedBeforeAnythingIsWritten) {
-  const std::string tableFolder = inputs.PathTo + "/Table";
+  const std::string tableFolder = Native(inputs.PathTo + "/Table");
   const struct {
     const char* name;
     bool pictures;
@@ -469,11 +486,12 @@ TEST_F(ConversionRunTest, FoldersThatTakeNoFilesAreRefusedBeforeAnythingIsWritte
   } cases[] = {
       {"image folder", true, EROFS,
        "В каталог для сохранения изображений " + inputs.PathImg + " нельзя записать файлы: Cannot create file \"" +
-           inputs.PathImg + "/" + kProbeFileName + "\". " + std::strerror(EROFS) + "\nНичего не записано.",
+           Native(inputs.PathImg + "/") + kProbeFileName + "\". " + InjectedReason(EROFS) + "\nНичего не записано.",
        F::ftImg},
       {"new table's folder", false, EACCES,
        "В каталог " + tableFolder + " таблицы delmo3table.d нельзя записать файлы: Cannot create file \"" +
-           tableFolder + "/" + kProbeFileName + "\". " + std::strerror(EACCES) + "\nНичего не записано.",
+           tableFolder + kerba::PathDelimiter() + kProbeFileName + "\". " + InjectedReason(EACCES) +
+           "\nНичего не записано.",
        F::ftTo},
   };
   for (const auto& c : cases) {
@@ -500,7 +518,7 @@ TEST_F(ConversionRunTest, VolumesWithoutRoomForThePicturesAndTheTableAreRefused)
   const std::string jpeg = MakeJpeg(8, 8, false);
   from.records = {OldCatalogueRecord("1")};
   from.records[0]["Img1"] = FakeValue::Bytes(jpeg);
-  const std::string tableFolder = inputs.PathTo + "/Table";
+  const std::string tableFolder = Native(inputs.PathTo + "/Table");
   const uint64_t pictures = jpeg.size();
   // The new table: the old one without its pictures (here nothing), and two
   // picture paths a record.
@@ -569,19 +587,19 @@ TEST_F(ConversionRunTest, ExportsPicturesAndStoresTheirPaths) {
   EXPECT_EQ(Run(), TRunResult::rrDone);
 
   const std::string img = inputs.PathImg;
-  EXPECT_EQ(ReadFile(img + "/A1-1.jpg"), baseline);
-  EXPECT_EQ(ReadFile(img + "/A1-2.jpg"), progressive);
-  EXPECT_EQ(NewRecord(0)["Img1"], FakeValue::Str(img + "/A1-1.jpg"));
-  EXPECT_EQ(NewRecord(0)["Img2"], FakeValue::Str(img + "/A1-2.jpg"));
+  EXPECT_EQ(ReadFile(Native(img + "/A1-1.jpg")), baseline);
+  EXPECT_EQ(ReadFile(Native(img + "/A1-2.jpg")), progressive);
+  EXPECT_EQ(NewRecord(0)["Img1"], FakeValue::Str(Native(img + "/A1-1.jpg")));
+  EXPECT_EQ(NewRecord(0)["Img2"], FakeValue::Str(Native(img + "/A1-2.jpg")));
 
-  EXPECT_FALSE(Exists(img + "/A2-1.jpg"));
-  EXPECT_EQ(ReadFile(img + "/A2-2.jpg"), baseline);
+  EXPECT_FALSE(Exists(Native(img + "/A2-1.jpg")));
+  EXPECT_EQ(ReadFile(Native(img + "/A2-2.jpg")), baseline);
   EXPECT_EQ(NewRecord(1)["Img1"], FakeValue::Str("default"));
-  EXPECT_EQ(NewRecord(1)["Img2"], FakeValue::Str(img + "/A2-2.jpg"));
+  EXPECT_EQ(NewRecord(1)["Img2"], FakeValue::Str(Native(img + "/A2-2.jpg")));
 
   // Not a picture: no file, but the path is stored all the same.
-  EXPECT_FALSE(Exists(img + "/A3-1.jpg"));
-  EXPECT_EQ(NewRecord(2)["Img1"], FakeValue::Str(img + "/A3-1.jpg"));
+  EXPECT_FALSE(Exists(Native(img + "/A3-1.jpg")));
+  EXPECT_EQ(NewRecord(2)["Img1"], FakeValue::Str(Native(img + "/A3-1.jpg")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(img), {}), 3);
 }
 
@@ -601,7 +619,7 @@ TEST_F(ConversionRunTest, PictureFieldThatIsNoBlobGoesByItsValue) {
 
   EXPECT_EQ(NewRecord(0)["Img1"], FakeValue::Str("default"));
   EXPECT_EQ(NewRecord(1)["Img1"], FakeValue::Str("default"));
-  EXPECT_EQ(NewRecord(2)["Img1"], FakeValue::Str(inputs.PathImg + "/T-1.jpg"));
+  EXPECT_EQ(NewRecord(2)["Img1"], FakeValue::Str(Native(inputs.PathImg + "/T-1.jpg")));
   EXPECT_TRUE(std::filesystem::is_empty(inputs.PathImg));
 }
 
@@ -614,7 +632,7 @@ TEST_F(ConversionRunTest, SameRegNumberTwiceKeepsTheLaterPicture) {
   b["Img1"] = FakeValue::Bytes(second);
   from.records = {a, b};
   EXPECT_EQ(Run(), TRunResult::rrDone);
-  EXPECT_EQ(ReadFile(inputs.PathImg + "/5-1.jpg"), second);
+  EXPECT_EQ(ReadFile(Native(inputs.PathImg + "/5-1.jpg")), second);
 }
 
 TEST_F(ConversionRunTest, CyrillicRegNumberNamesAUtf8FileAndStoresCodePageText) {
@@ -622,8 +640,8 @@ TEST_F(ConversionRunTest, CyrillicRegNumberNamesAUtf8FileAndStoresCodePageText) 
   record["Img1"] = FakeValue::Bytes(MakeJpeg(8, 8, false));
   from.records = {record};
   EXPECT_EQ(Run(), TRunResult::rrDone);
-  EXPECT_TRUE(Exists(inputs.PathImg + "/КП-12-1.jpg"));
-  EXPECT_EQ(NewRecord(0)["Img1"], FakeValue::Str(kerba::Utf8ToCp1251(inputs.PathImg + "/КП-12-1.jpg")));
+  EXPECT_TRUE(Exists(Native(inputs.PathImg + "/КП-12-1.jpg")));
+  EXPECT_EQ(NewRecord(0)["Img1"], FakeValue::Str(kerba::Utf8ToCp1251(Native(inputs.PathImg + "/КП-12-1.jpg"))));
 }
 
 TEST_F(ConversionRunTest, PictureThatCannotBeWrittenStopsTheRun) {
@@ -635,7 +653,7 @@ TEST_F(ConversionRunTest, PictureThatCannotBeWrittenStopsTheRun) {
   } cases[] = {
       {"RegN with a slash", FakeValue::Str("../up"),
        "Ошибка в записи 2 (RegN \"../up\") таблицы delmo2table.d: Cannot create file \"" + inputs.PathImg +
-           "/../up-1.jpg\". The file name is not valid"},
+           kerba::PathDelimiter() + "../up-1.jpg\". The file name is not valid"},
       {"RegN that is Null", FakeValue{},
        "Ошибка в записи 2 таблицы delmo2table.d: Could not convert variant of type (Null) into type (String)"},
   };

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -18,8 +19,11 @@
 #include "KavriInstallation.h"
 #include "KerbaConversionTable.h"
 #include "RecordingHost.h"
+#include "TargetChecks.h"
 #include "TestFiles.h"
 #include "platform/DateTime.h"
+#include "platform/Files.h"
+#include "platform/FsPath.h"
 #include "support/RunProgram.h"
 
 namespace kavri::test {
@@ -49,8 +53,8 @@ class EndToEndTest : public ::testing::Test {
       if (field.name == "AppDate") field.defaultText = "NOW";
     }
   }
-  std::string OldTable() const { return inputs.PathFrom + "/Table/delmo2table.d"; }
-  std::string NewTable() const { return inputs.PathTo + "/Table/delmo3table.d"; }
+  std::string OldTable() const { return Native(inputs.PathFrom + "/Table/delmo2table.d"); }
+  std::string NewTable() const { return Native(inputs.PathTo + "/Table/delmo3table.d"); }
   void MakeOld(const std::vector<Values>& records, const std::string& password = {}) {
     WriteTable(OldTable(), CatalogueFields(true), records, password);
   }
@@ -74,7 +78,7 @@ class EndToEndTest : public ::testing::Test {
     }
     EXPECT_EQ(ReadFile(NewTable()), before);
     EXPECT_EQ(host.blocks, (std::vector<bool>{false, true}));
-    EXPECT_FALSE(Exists(inputs.PathTo + "/spiski"));
+    EXPECT_FALSE(Exists(Native(inputs.PathTo + "/spiski")));
   }
 
   TempDir dir;
@@ -97,8 +101,8 @@ TEST_F(EndToEndTest, ConvertsTheCatalogue) {
       {{"RegN", Text("КП-1")}, {"Img1", TVariant(later)}, {"Sost", Text("хорошее")}},
   });
   MakeNew();
-  WriteFile(inputs.PathFrom + "/spiski/from.txt", "Дар\r\nПокупка\r\n");
-  WriteFile(inputs.PathFrom + "/spiski/forma.txt", "not ticked");
+  WriteFile(Native(inputs.PathFrom + "/spiski/from.txt"), "Дар\r\nПокупка\r\n");
+  WriteFile(Native(inputs.PathFrom + "/spiski/forma.txt"), "not ticked");
   inputs.ListFrom = inputs.ListKol = true;
 
   ASSERT_EQ(Run(), TRunResult::rrDone);
@@ -110,15 +114,15 @@ TEST_F(EndToEndTest, ConvertsTheCatalogue) {
                              "", "Скопировано записей: 4. Записано файлов изображений: 3, в каталог " + inputs.PathImg +
                                  ". Скопировано списков: 1."}));
   EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{TMessageKind::mkInformation, "Работа завершена."}}));
-  EXPECT_EQ(ReadFile(inputs.PathTo + "/spiski/from.txt"), "Дар\r\nПокупка\r\n");
-  EXPECT_FALSE(Exists(inputs.PathTo + "/spiski/forma.txt"));
+  EXPECT_EQ(ReadFile(Native(inputs.PathTo + "/spiski/from.txt")), "Дар\r\nПокупка\r\n");
+  EXPECT_FALSE(Exists(Native(inputs.PathTo + "/spiski/forma.txt")));
 
   const std::string img = inputs.PathImg;
-  EXPECT_EQ(ReadFile(img + "/КП-1-1.jpg"), later);  // the second КП-1 replaced the first's picture
-  EXPECT_EQ(ReadFile(img + "/КП-1-2.jpg"), progressive);
-  EXPECT_FALSE(Exists(img + "/КП-2-1.jpg"));
-  EXPECT_EQ(ReadFile(img + "/КП-2-2.jpg"), baseline);
-  EXPECT_FALSE(Exists(img + "/КП-3-1.jpg"));
+  EXPECT_EQ(ReadFile(Native(img + "/КП-1-1.jpg")), later);  // the second КП-1 replaced the first's picture
+  EXPECT_EQ(ReadFile(Native(img + "/КП-1-2.jpg")), progressive);
+  EXPECT_FALSE(Exists(Native(img + "/КП-2-1.jpg")));
+  EXPECT_EQ(ReadFile(Native(img + "/КП-2-2.jpg")), baseline);
+  EXPECT_FALSE(Exists(Native(img + "/КП-3-1.jpg")));
 
   const std::vector<Values> records = ReadTable(NewTable());
   ASSERT_EQ(records.size(), 4u);
@@ -133,7 +137,7 @@ TEST_F(EndToEndTest, ConvertsTheCatalogue) {
   EXPECT_EQ(first.at("DReg"), Date(1999, 12, 31));
   EXPECT_EQ(first.at("Kolvo"), TVariant(3));
   EXPECT_EQ(first.at("AppDate").AsDate(), Date(2005, 6, 7).AsDate());
-  const auto stored = [&](const char* name) { return TVariant(kerba::Utf8ToCp1251(img + "/" + name)); };
+  const auto stored = [&](const char* name) { return TVariant(kerba::Utf8ToCp1251(img + kerba::PathDelimiter() + name)); };
   EXPECT_EQ(first.at("Img1"), stored("КП-1-1.jpg"));
   EXPECT_EQ(first.at("Img2"), stored("КП-1-2.jpg"));
 
@@ -160,20 +164,20 @@ TEST_F(EndToEndTest, NonEmptyNewTableIsLeftAsItWas) {
   MakeOld({{{"RegN", Text("1")}}});
   MakeNew({{{"RegN", Text("already there")}}});
   inputs.ListFrom = true;
-  WriteFile(inputs.PathFrom + "/spiski/from.txt", "list");
+  WriteFile(Native(inputs.PathFrom + "/spiski/from.txt"), "list");
   const std::string before = ReadFile(NewTable());
   EXPECT_EQ(Run(), TRunResult::rrRefused);
   EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{
                                {TMessageKind::mkError, "Конечный файл delmo3table.d не должен содержать записей."}}));
   EXPECT_EQ(ReadFile(NewTable()), before);
-  EXPECT_FALSE(Exists(inputs.PathTo + "/spiski"));
+  EXPECT_FALSE(Exists(Native(inputs.PathTo + "/spiski")));
   EXPECT_EQ(host.blocks, (std::vector<bool>{false, true}));
 }
 
 TEST_F(EndToEndTest, OldTableWithoutRecordsWritesNoTableButCopiesLists) {
   MakeOld({});
   MakeNew();
-  WriteFile(inputs.PathFrom + "/spiski/kol.txt", "kol");
+  WriteFile(Native(inputs.PathFrom + "/spiski/kol.txt"), "kol");
   inputs.ListKol = true;
   const std::string before = ReadFile(NewTable());
   EXPECT_EQ(Run(), TRunResult::rrDone);
@@ -181,15 +185,20 @@ TEST_F(EndToEndTest, OldTableWithoutRecordsWritesNoTableButCopiesLists) {
   EXPECT_EQ(host.log, (Lines{"", "Список \"Коллекция\" скопирован.",
                              "", "Скопировано записей: 0. Записано файлов изображений: 0, в каталог " + inputs.PathImg +
                                  ". Скопировано списков: 1."}));
-  EXPECT_EQ(ReadFile(inputs.PathTo + "/spiski/kol.txt"), "kol");
+  EXPECT_EQ(ReadFile(Native(inputs.PathTo + "/spiski/kol.txt")), "kol");
 }
 
 TEST_F(EndToEndTest, FoldersCopiedFromWindowsInOtherLetterCase) {
-  WriteTable(inputs.PathFrom + "/TABLE/DELMO2TABLE.D", CatalogueFields(true), {{{"RegN", Text("1")}}});
-  WriteTable(inputs.PathTo + "/table/Delmo3Table.d", newFields, {});
+  WriteTable(Native(inputs.PathFrom + "/TABLE/DELMO2TABLE.D"), CatalogueFields(true), {{{"RegN", Text("1")}}});
+  WriteTable(Native(inputs.PathTo + "/table/Delmo3Table.d"), newFields, {});
   EXPECT_EQ(Run(), TRunResult::rrDone);
-  EXPECT_EQ(ReadTable(inputs.PathTo + "/table/Delmo3Table.d").size(), 1u);
-  EXPECT_FALSE(Exists(NewTable()));
+  EXPECT_EQ(ReadTable(Native(inputs.PathTo + "/table/Delmo3Table.d")).size(), 1u);
+  // No second table beside it (a file system that ignores case makes none anyway).
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(kerba::FsPath(inputs.PathTo)))
+    names.push_back(kerba::Utf8Path(entry.path().filename()));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "table"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Table"), 0);
 }
 
 TEST_F(EndToEndTest, ProtectedOldTableAsksForItsPassword) {
@@ -291,14 +300,14 @@ TEST_F(EndToEndTest, StoppedRunLeavesTheNewTableUntouched) {
   EXPECT_EQ(Run(), TRunResult::rrStopped);
   EXPECT_EQ(ReadFile(NewTable()), before);
   EXPECT_EQ(host.log.at(1), "Записано файлов изображений: 1, в каталог " + inputs.PathImg + ".");
-  EXPECT_TRUE(Exists(inputs.PathImg + "/1-1.jpg"));
-  EXPECT_FALSE(Exists(inputs.PathImg + "/2-1.jpg"));
+  EXPECT_TRUE(Exists(Native(inputs.PathImg + "/1-1.jpg")));
+  EXPECT_FALSE(Exists(Native(inputs.PathImg + "/2-1.jpg")));
 }
 
 TEST_F(EndToEndTest, ImageFolderTooLongForTheNewTableIsRefused) {
   // Img1 and Img2 of the new table hold 255 bytes.
   inputs.PathImg = dir / std::string(240, 'p');
-  std::filesystem::create_directories(inputs.PathImg);
+  std::filesystem::create_directories(kerba::FsPath(inputs.PathImg));
   MakeOld({{{"RegN", Text("КП-0001")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}}});
   MakeNew();
   const std::string before = ReadFile(NewTable());
@@ -307,16 +316,20 @@ TEST_F(EndToEndTest, ImageFolderTooLongForTheNewTableIsRefused) {
   EXPECT_NE(host.messages[0].text.find("вмещает 255"), std::string::npos) << host.messages[0].text;
   EXPECT_EQ(host.focus, std::vector<TFocusTarget>{TFocusTarget::ftImg});
   EXPECT_EQ(ReadFile(NewTable()), before);
-  EXPECT_TRUE(std::filesystem::is_empty(inputs.PathImg));
+  // Nothing was written there: no picture, no probe left behind. (Named one by
+  // one: beyond 260 characters Windows' C runtime cannot list the folder.)
+  EXPECT_TRUE(kerba::DirectoryExists(inputs.PathImg));
+  EXPECT_FALSE(kerba::FileExists(Native(inputs.PathImg + "/КП-0001-1.jpg")));
+  EXPECT_FALSE(kerba::FileExists(Native(inputs.PathImg + "/") + kProbeFileName));
 }
 
 TEST_F(EndToEndTest, PicturesThatCannotBeWrittenStopTheRun) {
   MakeNew();
   MakeOld({{{"RegN", Text("ok")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}},
            {{"RegN", Text("../outside")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}}});
-  ExpectStops("Cannot create file \"" + inputs.PathImg + "/../outside-1.jpg\".");
+  ExpectStops("Cannot create file \"" + inputs.PathImg + kerba::PathDelimiter() + "../outside-1.jpg\".");
   EXPECT_FALSE(Exists(dir / "outside-1.jpg"));
-  EXPECT_TRUE(Exists(inputs.PathImg + "/ok-1.jpg"));  // written before the run stopped
+  EXPECT_TRUE(Exists(Native(inputs.PathImg + "/ok-1.jpg")));  // written before the run stopped
 
   // A missing image folder is found before anything is written.
   host = {};
@@ -359,7 +372,7 @@ TEST_F(EndToEndTest, CommandLineExitStatusAndOutput) {
   const std::string jpeg = MakeJpeg(16, 16, true);
   MakeOld({{{"RegN", Text("7")}, {"Img2", TVariant(jpeg)}}});
   MakeNew();
-  WriteFile(inputs.PathFrom + "/spiski/kol.txt", "kol");
+  WriteFile(Native(inputs.PathFrom + "/spiski/kol.txt"), "kol");
   const std::vector<std::string> folders = {"--from", inputs.PathFrom, "--images", inputs.PathImg, "--to", inputs.PathTo};
 
   CliResult result = RunCli(folders + std::vector<std::string>{"--lists", "kol,from"});
@@ -368,7 +381,7 @@ TEST_F(EndToEndTest, CommandLineExitStatusAndOutput) {
                         "Список \"Коллекция\" скопирован.\n\nСкопировано записей: 1. Записано файлов изображений: 1, "
                         "в каталог " + inputs.PathImg + ". Скопировано списков: 1.\n");
   EXPECT_EQ(result.err, "Работа завершена.\n");
-  EXPECT_EQ(ReadFile(inputs.PathImg + "/7-2.jpg"), jpeg);
+  EXPECT_EQ(ReadFile(Native(inputs.PathImg + "/7-2.jpg")), jpeg);
 
   // Now the new table holds a record: the run is refused.
   result = RunCli(folders);
@@ -516,14 +529,14 @@ TEST_F(EndToEndTest, CommandLineConvertsLikeTheWindow) {
   cli.PathImg = dir / "cli/img";
   cli.PathTo = dir / "cli/Kavri3";
   std::filesystem::create_directories(cli.PathImg);
-  WriteTable(cli.PathFrom + "/Table/delmo2table.d", CatalogueFields(true), records);
-  WriteTable(cli.PathTo + "/Table/delmo3table.d", newFields, {});
+  WriteTable(Native(cli.PathFrom + "/Table/delmo2table.d"), CatalogueFields(true), records);
+  WriteTable(Native(cli.PathTo + "/Table/delmo3table.d"), newFields, {});
   const CliResult result =
       RunCli({"--from", cli.PathFrom, "--images", cli.PathImg, "--to", cli.PathTo});
   ASSERT_EQ(result.status, 0) << result.err;
 
   std::vector<Values> byWindow = ReadTable(NewTable());
-  std::vector<Values> byCli = ReadTable(cli.PathTo + "/Table/delmo3table.d");
+  std::vector<Values> byCli = ReadTable(Native(cli.PathTo + "/Table/delmo3table.d"));
   ASSERT_EQ(byWindow.size(), byCli.size());
   for (size_t i = 0; i < byWindow.size(); ++i) {
     for (const auto& [name, value] : byWindow[i]) {
@@ -539,7 +552,7 @@ TEST_F(EndToEndTest, CommandLineConvertsLikeTheWindow) {
     }
   }
   for (const char* file : {"1-1.jpg", "2-2.jpg"})
-    EXPECT_EQ(ReadFile(inputs.PathImg + "/" + file), ReadFile(cli.PathImg + "/" + file));
+    EXPECT_EQ(ReadFile(Native(inputs.PathImg + "/") + file), ReadFile(Native(cli.PathImg + "/") + file));
 }
 
 }  // namespace

@@ -48,8 +48,13 @@ TEST(EngineTextsRu, InstalledTheyReachTheUserAsTheEngineRaisesAndShowsThem) {
     kerba::ReadFileImage("/no/such/folder/delmo2table.d", 100);
     ADD_FAILURE() << "no error";
   } catch (const kerba::EInOutError& e) {
-    EXPECT_EQ(kerba::Cp1251ToUtf8(e.Message),
-              "Не удалось открыть файл \"/no/such/folder/delmo2table.d\". Нет такого файла или каталога");
+    // The reason in Russian: strerror's translated here; Windows words it in
+    // the user's own language itself.
+    const std::string start = "Не удалось открыть файл \"/no/such/folder/delmo2table.d\". ";
+    EXPECT_EQ(kerba::Cp1251ToUtf8(e.Message).rfind(start, 0), 0u) << kerba::Cp1251ToUtf8(e.Message);
+    if (kerba::PathDelimiter() == '/') {
+      EXPECT_EQ(kerba::Cp1251ToUtf8(e.Message), start + "Нет такого файла или каталога");
+    }
   }
   EXPECT_EQ(kerba::Cp1251ToUtf8(std::string(kerba::LoadMessage(std::strerror(ENOSPC)))), "На диске не осталось места");
   EXPECT_EQ(kerba::Cp1251ToUtf8(kerba::LocalizeMessage(std::string(kerba::SErrorOpeningTable) + kerba::SBufferCorruption)),
@@ -59,7 +64,8 @@ TEST(EngineTextsRu, InstalledTheyReachTheUserAsTheEngineRaisesAndShowsThem) {
     ExportImage(ImageFileName("/img", "..", 1), reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
     ADD_FAILURE() << "no error";
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(kerba::Cp1251ToUtf8(e.Message), "Не удалось создать файл \"/img/..-1.jpg\". Недопустимое имя файла");
+    EXPECT_EQ(kerba::Cp1251ToUtf8(e.Message), "Не удалось создать файл \"/img" + std::string(1, kerba::PathDelimiter()) +
+                                                  "..-1.jpg\". Недопустимое имя файла");
   }
   kerba::SetMessageTable({});
 }

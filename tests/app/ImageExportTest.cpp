@@ -5,6 +5,7 @@
 #include "JpegSamples.h"
 #include "TestFiles.h"
 #include "platform/Cp1251.h"
+#include "platform/Files.h"
 
 namespace kavri::test {
 namespace {
@@ -26,22 +27,29 @@ std::string CreateError(const TImageFileName& name) {
 
 TEST(ImageFileName, IsFolderRegNumberAndPictureNumber) {
   const TImageFileName name = ImageFileName("/data/img", "A-17", 2);
-  EXPECT_EQ(name.FilePath, "/data/img/A-17-2.jpg");
-  EXPECT_EQ(name.StoredPath, "/data/img/A-17-2.jpg");
+  const std::string expected = "/data/img" + std::string(1, kerba::PathDelimiter()) + "A-17-2.jpg";
+  EXPECT_EQ(name.FilePath, expected);
+  EXPECT_EQ(name.StoredPath, expected);
   EXPECT_TRUE(name.Valid);
 }
 
 TEST(ImageFileName, FileNameIsUtf8AndStoredPathCodePage1251) {
   const std::string regN = kerba::Utf8ToCp1251("Инв-5");
   const TImageFileName name = ImageFileName("/data/Картинки", regN, 1);
-  EXPECT_EQ(name.FilePath, "/data/Картинки/Инв-5-1.jpg");
-  EXPECT_EQ(name.StoredPath, kerba::Utf8ToCp1251("/data/Картинки/Инв-5-1.jpg"));
+  // The folder as given, then the system's separator ("\\" on Windows, as
+  // Kavri 3.x there opens the stored path).
+  const std::string expected = "/data/Картинки" + std::string(1, kerba::PathDelimiter()) + "Инв-5-1.jpg";
+  EXPECT_EQ(name.FilePath, expected);
+  EXPECT_EQ(name.StoredPath, kerba::Utf8ToCp1251(expected));
 }
 
 TEST(ImageFileName, RegNumberThatCannotBeAFileNameIsNotValid) {
   for (const std::string& regN : std::vector<std::string>{"a/b", "/", "..", ".", std::string("a\0b", 3), "../x"})
     EXPECT_FALSE(ImageFileName("/img", regN, 1).Valid) << regN;
-  for (const std::string& regN : std::vector<std::string>{"", "...", "a.b", "a\\b", " "}) EXPECT_TRUE(ImageFileName("/img", regN, 1).Valid) << regN;
+  for (const std::string& regN : std::vector<std::string>{"", "...", "a.b", " "}) EXPECT_TRUE(ImageFileName("/img", regN, 1).Valid) << regN;
+  // A backslash separates folders on Windows only; ':' names a stream there.
+  EXPECT_EQ(ImageFileName("/img", "a\\b", 1).Valid, !kerba::IsPathDelimiter('\\'));
+  EXPECT_EQ(ImageFileName("/img", "a:b", 1).Valid, !kerba::IsPathDelimiter('\\'));
 }
 
 TEST(ExportImage, WritesAcceptedPictureByteForByteAndReplacesOldFile) {
@@ -68,14 +76,19 @@ TEST(ExportImage, RefusesRegNumberOutsideTheFolder) {
   TempDir dir;
   std::filesystem::create_directories(dir / "img");
   EXPECT_EQ(CreateError(ImageFileName(dir / "img", "../escape", 1)),
-            "Cannot create file \"" + dir / "img/../escape-1.jpg" + "\". The file name is not valid");
+            "Cannot create file \"" + (dir / "img") + kerba::PathDelimiter() + "../escape-1.jpg\". The file name is not valid");
   EXPECT_FALSE(Exists(dir / "escape-1.jpg"));
 }
 
 TEST(ExportImage, MissingFolderIsCannotCreateFile) {
   TempDir dir;
-  EXPECT_EQ(CreateError(ImageFileName(dir / "missing", "7", 2)),
-            "Cannot create file \"" + dir / "missing/7-2.jpg" + "\". No such file or directory");
+  const std::string error = CreateError(ImageFileName(dir / "missing", "7", 2));
+  const std::string start = "Cannot create file \"" + dir / "missing/7-2.jpg" + "\". ";
+  EXPECT_EQ(error.rfind(start, 0), 0u) << error;
+  EXPECT_GT(error.size(), start.size()) << "the system's reason follows";
+  if (kerba::PathDelimiter() == '/') {
+    EXPECT_EQ(error, start + "No such file or directory");
+  }
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "RecordingHost.h"
 #include "TestFiles.h"
 #include "platform/Cp1251.h"
 #include "platform/Exceptions.h"
+#include "platform/FsPath.h"
 
 namespace kavri::test {
 namespace {
@@ -68,7 +72,7 @@ TEST_F(ListCopyTest, AsksBeforeReplacingAnExistingList) {
 
   host.replaceAnswer = false;
   CopyLists(inputs, host);
-  EXPECT_EQ(host.replaceQuestions, Lines{inputs.PathTo + "/spiski/from.txt"});
+  EXPECT_EQ(host.replaceQuestions, Lines{Native(inputs.PathTo + "/spiski/from.txt")});
   EXPECT_EQ(ReadFile(inputs.PathTo + "/spiski/from.txt"), "old list");
   // The user's own choice to keep the old file: the log says so, not "copied".
   EXPECT_EQ(host.log, (Lines{"", "Список \"Источник поступления\" не скопирован: файл from.txt уже есть и "
@@ -86,8 +90,13 @@ TEST_F(ListCopyTest, FindsFoldersAndFilesWhateverTheirLetterCase) {
   WriteFile(inputs.PathTo + "/Spiski/FROM.TXT", "older");
   Tick(true, false, false);
   CopyLists(inputs, host);
-  // The existing folder and file are used, not a second one beside them.
-  EXPECT_FALSE(Exists(inputs.PathTo + "/spiski"));
+  // The existing folder and file are used, not a second one beside them
+  // (which a file system that ignores letter case would not make anyway).
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(kerba::FsPath(inputs.PathTo)))
+    names.push_back(kerba::Utf8Path(entry.path().filename()));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Spiski"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "spiski"), 0);
   EXPECT_EQ(ReadFile(inputs.PathTo + "/Spiski/FROM.TXT"), "from windows");
   EXPECT_EQ(host.replaceQuestions.size(), 1u);
   EXPECT_EQ(host.log.back(), "Список \"Источник поступления\" скопирован.");
@@ -101,7 +110,7 @@ TEST_F(ListCopyTest, ListFolderThatCannotBeMadeStopsWithAnInputOutputError) {
     ADD_FAILURE() << "no error";
   } catch (const kerba::EInOutError& e) {
     // The error names the folder it could not make.
-    EXPECT_NE(e.Message.find(kerba::Utf8ToCp1251(inputs.PathTo + "/spiski")), std::string::npos) << e.Message;
+    EXPECT_NE(e.Message.find(kerba::Utf8ToCp1251(Native(inputs.PathTo + "/spiski"))), std::string::npos) << e.Message;
   }
   EXPECT_TRUE(host.log.empty());
 }
@@ -117,8 +126,9 @@ TEST_F(ListCopyTest, FailedCopyIsReportedNotLoggedAsCopied) {
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].kind, TMessageKind::mkError);
   // It names the list, its file and the folder it was to be copied to.
-  EXPECT_EQ(host.messages[0].text.rfind("Список \"Коллекция\" не скопирован (файл " + inputs.PathFrom +
-                                            "/spiski/kol.txt, каталог " + inputs.PathTo + "/spiski): ",
+  EXPECT_EQ(host.messages[0].text.rfind("Список \"Коллекция\" не скопирован (файл " +
+                                            Native(inputs.PathFrom + "/spiski/kol.txt") + ", каталог " +
+                                            Native(inputs.PathTo + "/spiski") + "): ",
                                         0),
             0u)
       << host.messages[0].text;

@@ -35,6 +35,10 @@ inline std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The path with every "/" written as the system's separator, as the
+// converter writes the paths it makes.
+inline std::string Native(const std::string& path) { return kerba::test::SystemPath(path); }
+
 inline bool Exists(const std::string& path) { return std::filesystem::exists(kerba::FsPath(path)); }
 
 }  // namespace kavri::test

@@ -14,6 +14,7 @@
 
 #include "components/KerbaTbl.h"
 #include "platform/Files.h"
+#include "platform/FsPath.h"
 #include "platform/UiHooks.h"
 #include "support/ScratchFolder.h"
 

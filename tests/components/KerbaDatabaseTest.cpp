@@ -13,10 +13,13 @@ namespace {
 using namespace kerba::testing;
 
 TEST(DatabasePath, EndsWithTheSeparatorWhenNotEmpty) {
+  // The separator added is the system's ("/", or "\\" on Windows).
+  const std::string added(1, PathDelimiter());
   const struct {
-    const char* given;
-    const char* read;
-  } cases[] = {{"", ""}, {"/a/Table", "/a/Table/"}, {"/a/Table/", "/a/Table/"}, {"rel", "rel/"}, {"/", "/"}};
+    std::string given;
+    std::string read;
+  } cases[] = {{"", ""}, {"/a/Table", "/a/Table" + added}, {"/a/Table/", "/a/Table/"}, {"rel", "rel" + added},
+               {"/", "/"}};
   for (const auto& c : cases) {
     TKerbaDatabase db;
     db.SetDatabasePath(c.given);

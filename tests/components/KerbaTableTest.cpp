@@ -77,8 +77,8 @@ TEST_F(TableTest, TableFilePathJoinsTheDatabaseFolderAndTheName) {
   EXPECT_EQ(table.TableFilePath(), "t.d");  // no database: the name as it stands
   table.SetDatabase(&db);
   EXPECT_EQ(table.TableFilePath(), "t.d");  // a database without a folder
-  db.SetDatabasePath("/no/such/folder");    // the "/" is added by the database
-  EXPECT_EQ(table.TableFilePath(), "/no/such/folder/t.d");
+  db.SetDatabasePath("/no/such/folder");    // the separator is added by the database
+  EXPECT_EQ(table.TableFilePath(), "/no/such/folder" + std::string(1, PathDelimiter()) + "t.d");
   EXPECT_EQ(table.TableName(), "t.d");
 }
 
@@ -95,7 +95,7 @@ TEST_F(TableTest, ANameWithAFolderPartIsUsedAsItStandsUntilADatabaseWithAFolderI
   table.SetDatabase(&db);
   EXPECT_EQ(table.TableName(), "t.d");
   EXPECT_EQ(table.LoadMode(), lmFile);
-  EXPECT_EQ(table.TableFilePath(), folder.Path() + "db/t.d");
+  EXPECT_EQ(table.TableFilePath(), folder / "db/t.d");
   // A folder part given while the database is set is used unchanged.
   table.SetTableName("/elsewhere/u.d");
   EXPECT_EQ(table.TableFilePath(), "/elsewhere/u.d");
@@ -278,8 +278,8 @@ TEST_F(TableTest, SavingWritesOnlyATableWithChangesThatHasAFileOfItsOwn) {
   EXPECT_TRUE(FileExists(folder / "t.d"));
   EXPECT_TRUE(table.HasChanges());  // saving does not commit
 
-  const std::string before = std::filesystem::current_path();
-  std::filesystem::current_path(folder.Path());
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(FsPath(folder.Path()));
   TKerbaTable created;  // lmClear: written only on request
   DefineFields(created);
   created.Open();

@@ -100,6 +100,9 @@ TEST_F(FilesTest, ForceDirectoriesMakesEveryMissingFolder) {
   EXPECT_TRUE(ForceDirectories(Path("a/b")));
   WriteWholeFile(Path("a/file"), "x", 1);
   EXPECT_FALSE(ForceDirectories(Path("a/file/d")));
+  EXPECT_TRUE(RemoveFile(Path("a/file")));
+  EXPECT_FALSE(FileExists(Path("a/file")));
+  EXPECT_FALSE(RemoveFile(Path("a/file")));
 }
 
 TEST(Guid, BracedUpperCaseAndFresh) {

@@ -57,9 +57,17 @@ TEST_F(MessageTableTest, WholeMessagesAndPrefixesFollowedByMessagesOfTheirOwn) {
 }
 
 TEST_F(MessageTableTest, EngineErrorsAndFileErrorsReachTheUserReplaced) {
+  // The system's own words for a missing file (strerror's, or Windows').
+  std::string missing;
+  try {
+    ReadFileImage("/no/such/file.d", 100);
+  } catch (const EInOutError& e) {
+    missing = e.Message.substr(e.Message.find("\". ") + 3);
+  }
+  ASSERT_FALSE(missing.empty());
   SetMessageTable({{SOperationAborted, "Прервано"},
                    {SCannotOpenFile, "Не удалось открыть файл \"%s\": %s"},
-                   {std::strerror(ENOENT), "нет такого файла"}});
+                   {missing, "нет такого файла"}});
   EXPECT_EQ(EAbort().Message, "Прервано");
   EXPECT_EQ(Exception("Operation aborted").Message, "Прервано");
   try {

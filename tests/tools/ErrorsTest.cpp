@@ -129,7 +129,7 @@ TEST_F(ErrorsTest, CreateDoesNotReplaceATableUnlessForced) {
   // A file that cannot be written is the platform's error, named.
   r = Run({"create", Path("no/such/folder/t.d"), "--schema", Path("schema.json")});
   EXPECT_EQ(r.Status, 1);
-  EXPECT_NE(r.Err.find("no/such/folder"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(Path("no/such/folder")), std::string::npos) << r.Err;
 }
 
 TEST_F(ErrorsTest, WrongUsageExitsWithTwo) {

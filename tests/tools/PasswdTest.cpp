@@ -9,6 +9,7 @@
 #include "ToolTestSupport.h"
 #include "components/KerbaSession.h"
 #include "storage/KerbaCursor.h"
+#include "platform/FsPath.h"
 
 namespace kerba::tool {
 namespace {
@@ -130,7 +131,7 @@ TEST_F(PasswdTest, AWrongOldPasswordLeavesTheFileAsItWas) {
   }
   // No temporary file is left beside the table.
   size_t entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Path("t.d")).parent_path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(FsPath(Path("t.d")).parent_path())) {
     (void)entry;
     ++entries;
   }
@@ -218,7 +219,9 @@ TEST_F(PasswdTest, RefusesWhatCouldNotBeUsedAgain) {
 }
 
 TEST_F(PasswdTest, ChangesTheTableALinkNamesAndKeepsTheLink) {
-  std::filesystem::create_symlink(Path("t.d"), Path("link.d"));
+  std::error_code error;
+  std::filesystem::create_symlink(FsPath(Path("t.d")), FsPath(Path("link.d")), error);
+  if (error) GTEST_SKIP() << "no symbolic link could be made (Windows asks a privilege for them): " << error.message();
   const TRunResult r = Run({"passwd", Path("link.d"), "--new", kPasswordUtf8});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_TRUE(std::filesystem::is_symlink(Path("link.d")));

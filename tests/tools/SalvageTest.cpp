@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "ToolTestSupport.h"
+#include "platform/FsPath.h"
 
 namespace kerba::tool {
 namespace {
@@ -175,8 +176,10 @@ TEST_F(SalvageTest, NeverWritesOverTheDamagedFile) {
   Cut("t.d", "cut.d", ReadFile("t.d").size() - 1);
   const std::string damaged = ReadFile("cut.d");
   std::filesystem::create_directory(Path("sub"));
-  std::filesystem::create_symlink(Path("cut.d"), Path("link.d"));
-  std::filesystem::create_hard_link(Path("cut.d"), Path("hard.d"));
+  // Windows asks a privilege for symbolic links: without one that case is left out.
+  std::error_code noLink;
+  std::filesystem::create_symlink(FsPath(Path("cut.d")), FsPath(Path("link.d")), noLink);
+  std::filesystem::create_hard_link(FsPath(Path("cut.d")), FsPath(Path("hard.d")));
   struct TCase {
     const char* Name;
     std::string File;
@@ -190,6 +193,7 @@ TEST_F(SalvageTest, NeverWritesOverTheDamagedFile) {
       {"its name in other letter case", Path("CUT.D"), Path("cut.d")},
   };
   for (const TCase& c : cases) {
+    if (noLink && c.Out == Path("link.d")) continue;
     for (const bool force : {false, true}) {
       SCOPED_TRACE(std::string(c.Name) + (force ? ", forced" : ""));
       std::vector<std::string> args = {"salvage", c.File, c.Out};
@@ -199,7 +203,7 @@ TEST_F(SalvageTest, NeverWritesOverTheDamagedFile) {
       EXPECT_EQ(r.Out, "");
       EXPECT_EQ(r.Err, "kerbatool: '" + c.Out + "' is the table being salvaged; the salvaged records go to another file\n");
       EXPECT_EQ(ReadFile("cut.d"), damaged);
-      EXPECT_TRUE(std::filesystem::is_symlink(Path("link.d")));
+      EXPECT_TRUE(noLink || std::filesystem::is_symlink(FsPath(Path("link.d"))));
     }
   }
 }

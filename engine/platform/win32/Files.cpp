@@ -199,6 +199,8 @@ bool IsPlainFileName(std::string_view name) {
   return true;
 }
 
+bool RemoveFile(const std::string& path) { return DeleteFileW(Widen(path).c_str()); }
+
 bool FileExists(const std::string& path) {
   const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -36,7 +36,7 @@ TEST(WindowsPaths, NamesAreFoundAsSpelledOnDiskWithEitherSeparator) {
   ASSERT_TRUE(ForceDirectories(folder.Root() + "/Kavri/TABLE"));
   WriteWholeFile(folder.Root() + "\\Kavri\\TABLE\\Delmo2Table.D", "x", 1);
   EXPECT_EQ(ResolvePath(folder.Root() + "\\kavri\\table\\delmo2table.d"), folder.Root() + "\\Kavri\\TABLE\\Delmo2Table.D");
-  EXPECT_EQ(ResolvePath(folder.Root() + "/kavri/table/DELMO2TABLE.D"), folder.Root() + "/Kavri/TABLE/Delmo2Table.D");
+  EXPECT_EQ(ResolvePath(folder.Root() + "/kavri/table/DELMO2TABLE.D"), folder.Root() + "\\Kavri\\TABLE\\Delmo2Table.D");
   EXPECT_TRUE(FileExists(folder.Root() + "/kavri/table/delmo2table.d"));
   EXPECT_TRUE(SameFile(folder.Root() + "\\Kavri\\TABLE\\Delmo2Table.D", folder.Root() + "/kavri/table/delmo2table.d"));
   // Names outside every 8-bit code page go through the wide calls whole.
