@@ -5,7 +5,9 @@
 //   memcpy / RC4 / TSapphire encipher and decipher        MB/s on 1 MiB
 //   (the cipher beside its straightforward form, written here from the
 //   cipher's description: the state in members, one call a byte; the
-//   counter "vs_reference" is the engine's speed over that form's)
+//   counter "vs_reference" is the engine's speed over that form's, and
+//   floor_ns the time a byte of enciphering's chain of dependent reads
+//   takes alone)
 //   (a) 1,000,000 records of ten small fields             read and write, records/s and MB/s
 //   (b) 2,000 records each holding a 100 KiB BLOB         read and write, records/s and MB/s,
 //       beside a copy of the same bytes into fresh memory
@@ -20,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -292,8 +295,26 @@ class TReferenceSapphire {
   uint8_t cards_[256];
 };
 
+// The floor of enciphering on this machine: the one chain of reads each
+// cipher byte waits for (the card at the last cipher byte, the card at that,
+// the card at the avalanche, the card at the inner sum and the card at that:
+// five dependent reads of the cards), with no cards turned. Deciphering's
+// chain is shorter: the cipher byte it starts from is known in advance.
+__attribute__((noinline)) uint8_t CipherChainFloor(const uint8_t* cards, const uint8_t* data, size_t count) {
+  uint8_t c = 0, avalanche = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t swap = cards[c];
+    avalanche = static_cast<uint8_t>(avalanche + cards[swap]);
+    const auto inner = static_cast<uint8_t>(data[i] + cards[avalanche]);
+    c = static_cast<uint8_t>(data[i] ^ cards[cards[inner]]);
+  }
+  return c;
+}
+
 // The engine's cipher and the reference form over the same bytes, each
 // timed over kCipherBytes a round, alternately; the outputs must agree.
+// Beside them, in nanoseconds a byte: ours, the reference form's, and the
+// chain floor above.
 template <bool Encipher>
 void RunSapphire(benchmark::State& state) {
   kerba::TSapphire cipher;
@@ -318,6 +339,17 @@ void RunSapphire(benchmark::State& state) {
   }
   if (ours != theirs) state.SkipWithError("the engine's cipher and the reference form disagree");
   state.counters["vs_reference"] = oursSeconds > 0 ? referenceSeconds / oursSeconds : 0;
+  const double bytes = static_cast<double>(ours.size()) * static_cast<double>(state.iterations());
+  state.counters["ns_per_byte"] = oursSeconds * 1e9 / bytes;
+  state.counters["reference_ns"] = referenceSeconds * 1e9 / bytes;
+  double floorSeconds = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(CipherChainFloor(cipher.Cards(), ours.data(), ours.size()));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    floorSeconds = std::min(floorSeconds, took.count());
+  }
+  state.counters["floor_ns"] = floorSeconds * 1e9 / static_cast<double>(ours.size());
   SetByteRate(state, static_cast<int64_t>(ours.size()));
 }
 

@@ -85,9 +85,17 @@ int CompareTexts(const char* a, size_t la, const char* b, size_t lb, bool caseIn
 }
 
 int CompareTexts(const char* a, const char* b, bool caseInsensitive) {
-  // Case-sensitive, the byte order of the texts up to the first zero is the
-  // order below, found in one pass instead of measuring both first.
-  if (!caseInsensitive && a != nullptr && b != nullptr) return std::strcmp(a, b);
+  // Case-sensitive, equal texts (what a found key is) take one pass instead
+  // of measuring both first; unequal ones give what the lengths would: the
+  // difference of the first differing bytes, or the order of the lengths
+  // where one text ends there.
+  if (!caseInsensitive && a != nullptr && b != nullptr) {
+    if (std::strcmp(a, b) == 0) return 0;
+    size_t i = 0;
+    while (a[i] == b[i]) ++i;
+    if (a[i] == 0 || b[i] == 0) return a[i] == 0 ? -1 : 1;
+    return static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
+  }
   return CompareTexts(a, SafeTextLength(a), b, SafeTextLength(b), caseInsensitive);
 }
 

@@ -5,46 +5,6 @@
 
 namespace kerba {
 
-namespace {
-
-// The working state of one pass, held in locals so that the compiler keeps the
-// indices in registers and knows the cards do not alias the data.
-struct TSapphireState {
-  uint8_t rotor, ratchet, avalanche, lastPlain, lastCipher;
-  uint8_t cards[256];
-
-  // Steps shared by enciphering and deciphering; returns the keystream byte.
-  inline uint8_t Advance() {
-    ratchet = static_cast<uint8_t>(ratchet + cards[rotor]);
-    rotor = static_cast<uint8_t>(rotor + 1);
-    uint8_t swap = cards[lastCipher];
-    cards[lastCipher] = cards[ratchet];
-    cards[ratchet] = cards[lastPlain];
-    cards[lastPlain] = cards[rotor];
-    cards[rotor] = swap;
-    avalanche = static_cast<uint8_t>(avalanche + cards[swap]);
-    uint8_t first = cards[static_cast<uint8_t>(cards[ratchet] + cards[rotor])];
-    uint8_t inner = static_cast<uint8_t>(cards[lastPlain] + cards[lastCipher] + cards[avalanche]);
-    return static_cast<uint8_t>(first ^ cards[cards[inner]]);
-  }
-
-  inline uint8_t Encrypt(uint8_t b) {
-    uint8_t c = static_cast<uint8_t>(b ^ Advance());
-    lastPlain = b;
-    lastCipher = c;
-    return c;
-  }
-
-  inline uint8_t Decrypt(uint8_t c) {
-    uint8_t b = static_cast<uint8_t>(c ^ Advance());
-    lastCipher = c;
-    lastPlain = b;
-    return b;
-  }
-};
-
-}  // namespace
-
 TSapphire::TSapphire() { SetUnkeyed(); }
 
 TSapphire::~TSapphire() { Burn(); }
@@ -120,25 +80,70 @@ uint8_t TSapphire::DecryptByte(uint8_t c) {
 
 namespace {
 
+// One pass over a buffer with the state in locals, so that the indices stay in
+// registers and the cards cannot alias the data.
+//
+// Each byte turns four cards (the last write to a place winning where places
+// coincide) and then reads cards back. Reading back what was just written
+// makes a read wait for the writes before it, so the cards the step itself
+// wrote are taken from the values in hand. Deciphering goes further: the
+// card at swap is read before the writes and corrected, so that the next
+// byte's reads do not wait on this byte's plain text, which names one of the
+// places written. Enciphering cannot gain from that: its chain runs through
+// the cipher byte, on which every read of the next step depends anyway.
 template <bool Encipher>
-void RunBuffer(uint8_t& rotor, uint8_t& ratchet, uint8_t& avalanche, uint8_t& lastPlain,
-               uint8_t& lastCipher, uint8_t* cards, uint8_t* data, size_t count) {
-  TSapphireState s;
-  s.rotor = rotor;
-  s.ratchet = ratchet;
-  s.avalanche = avalanche;
-  s.lastPlain = lastPlain;
-  s.lastCipher = lastCipher;
-  std::memcpy(s.cards, cards, sizeof s.cards);
+void RunBuffer(uint8_t& rotorRef, uint8_t& ratchetRef, uint8_t& avalancheRef, uint8_t& lastPlainRef,
+               uint8_t& lastCipherRef, uint8_t* cardsRef, uint8_t* __restrict data, size_t count) {
+  uint8_t cards[256];
+  std::memcpy(cards, cardsRef, sizeof cards);
+  uint8_t rotor = rotorRef, ratchet = ratchetRef, avalanche = avalancheRef;
+  uint8_t lastPlain = lastPlainRef, lastCipher = lastCipherRef;
   for (size_t i = 0; i < count; ++i) {
-    data[i] = Encipher ? s.Encrypt(data[i]) : s.Decrypt(data[i]);
+    ratchet = static_cast<uint8_t>(ratchet + cards[rotor]);
+    rotor = static_cast<uint8_t>(rotor + 1);
+    const uint8_t swap = cards[lastCipher];
+    const uint8_t swapCardBefore = Encipher ? 0 : cards[swap];
+    const uint8_t toCipher = cards[ratchet];
+    cards[lastCipher] = toCipher;
+    const uint8_t toRatchet = cards[lastPlain];
+    cards[ratchet] = toRatchet;
+    const uint8_t toPlain = cards[rotor];
+    cards[lastPlain] = toPlain;
+    cards[rotor] = swap;
+    // The cards now at the four places.
+    const uint8_t atRotor = swap;
+    const uint8_t atPlain = lastPlain == rotor ? swap : toPlain;
+    const uint8_t atRatchet = ratchet == rotor ? swap : ratchet == lastPlain ? toPlain : toRatchet;
+    const uint8_t atCipher = lastCipher == rotor       ? swap
+                             : lastCipher == lastPlain ? toPlain
+                             : lastCipher == ratchet   ? toRatchet
+                                                       : toCipher;
+    uint8_t swapCard;
+    if constexpr (Encipher) {
+      swapCard = cards[swap];
+    } else {
+      swapCard = swap == rotor       ? atRotor
+                 : swap == lastPlain ? atPlain
+                 : swap == ratchet   ? atRatchet
+                 : swap == lastCipher ? atCipher
+                                      : swapCardBefore;
+    }
+    avalanche = static_cast<uint8_t>(avalanche + swapCard);
+    const uint8_t first = cards[static_cast<uint8_t>(atRatchet + atRotor)];
+    const uint8_t inner = static_cast<uint8_t>(atPlain + atCipher + cards[avalanche]);
+    const auto key = static_cast<uint8_t>(first ^ cards[cards[inner]]);
+    const uint8_t in = data[i];
+    const auto out = static_cast<uint8_t>(in ^ key);
+    data[i] = out;
+    lastPlain = Encipher ? in : out;
+    lastCipher = Encipher ? out : in;
   }
-  rotor = s.rotor;
-  ratchet = s.ratchet;
-  avalanche = s.avalanche;
-  lastPlain = s.lastPlain;
-  lastCipher = s.lastCipher;
-  std::memcpy(cards, s.cards, sizeof s.cards);
+  rotorRef = rotor;
+  ratchetRef = ratchet;
+  avalancheRef = avalanche;
+  lastPlainRef = lastPlain;
+  lastCipherRef = lastCipher;
+  std::memcpy(cardsRef, cards, sizeof cards);
 }
 
 }  // namespace

@@ -90,19 +90,30 @@ TEST(Sapphire, MatchesTheModelForKeysOfEveryShape) {
   }
 }
 
+// Deciphering turns the cards as enciphering did: both sides end in the same
+// state, over buffers long enough for every coincidence of the places a step
+// writes.
 TEST(Sapphire, DecipheringUndoesEncipheringForAnyLength) {
-  for (size_t n : {size_t{1}, size_t{2}, size_t{38}, size_t{4097}}) {
+  for (size_t n : {size_t{1}, size_t{2}, size_t{38}, size_t{4097}, size_t{70000}}) {
     std::vector<uint8_t> data = Bytes(n);
     const std::vector<uint8_t> plain = data;
-    TSapphire cipher;
-    cipher.SetKey("secret");
-    cipher.EncryptBuffer(data.data(), n);
+    TSapphire sender;
+    sender.SetKey("secret");
+    sender.EncryptBuffer(data.data(), n);
     if (n > 2) {
       EXPECT_NE(data, plain);
     }
-    cipher.SetKey("secret");
-    cipher.DecryptBuffer(data.data(), n);
+    TSapphire receiver;
+    receiver.SetKey("secret");
+    receiver.DecryptBuffer(data.data(), n);
     EXPECT_EQ(data, plain);
+    EXPECT_EQ(std::vector<uint8_t>(receiver.Cards(), receiver.Cards() + 256),
+              std::vector<uint8_t>(sender.Cards(), sender.Cards() + 256));
+    EXPECT_EQ(receiver.Rotor(), sender.Rotor());
+    EXPECT_EQ(receiver.Ratchet(), sender.Ratchet());
+    EXPECT_EQ(receiver.Avalanche(), sender.Avalanche());
+    EXPECT_EQ(receiver.LastPlain(), sender.LastPlain());
+    EXPECT_EQ(receiver.LastCipher(), sender.LastCipher());
   }
 }
 
