@@ -24,6 +24,10 @@ wineserver=$(dirname "$wine")/wineserver
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all LC_ALL=C.UTF-8 WINEDLLOVERRIDES="mscoree=;mshtml="
+# Wine's own dialogs (the folder dialog) speak the locale's language: Russian
+# where the machine has a Russian UTF-8 locale.
+ru=$(locale -a 2>/dev/null | grep -i -m1 '^ru_RU\.utf-\?8$' || true)
+[ -z "$ru" ] || LC_ALL=$ru
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
 xvfb=$!

@@ -367,6 +367,18 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       break;
+    case WM_ACTIVATE:
+      // The focused control is kept while another window is active (a box,
+      // another program) and gets the focus back, as in a dialog.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        if (const HWND focused = GetFocus(); focused != nullptr && IsChild(window, focused)) focus_ = focused;
+        return 0;
+      }
+      if (focus_ != nullptr && IsWindow(focus_) && IsWindowEnabled(focus_)) {
+        ::SetFocus(focus_);
+        return 0;
+      }
+      break;
     case WM_CLOSE: {
       bool may = true;
       RunHandler(window, [&] { may = Model.CloseRequested(); });

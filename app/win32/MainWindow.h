@@ -100,6 +100,7 @@ class TMainWindow : public TMainWindowView {
 
   HWND handle_ = nullptr;
   HWND controls_[static_cast<int>(TControl::ctLog) + 1] = {};
+  HWND focus_ = nullptr;  // the focused control while the window is inactive
   std::string progressText_;
   bool busy_ = false;
   HBRUSH windowBrush_ = nullptr;

@@ -15,14 +15,15 @@
 
 #include "AppTexts.h"
 #include "FakeConversionTable.h"
+#include "Fonts.h"
 #include "JpegSamples.h"
 #include "KavriInstallation.h"
 #include "KerbaConversionTable.h"
 #include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "PasswordDialog.h"
+#include "ShownBox.h"
 #include "TestFiles.h"
-#include "Fonts.h"
 #include "platform/UiHooks.h"
 #include "platform/win32/Wide.h"
 
@@ -34,17 +35,6 @@ using Lines = std::vector<std::string>;
 using kerba::win32::Narrow;
 using kerba::win32::Widen;
 using win32::TMainWindow;
-
-struct Box {
-  std::string caption;
-  std::string text;
-  TBoxIcon icon;
-  bool operator==(const Box&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& box) {
-  return out << "[" << box.caption << "] " << box.text << " icon " << static_cast<int>(box.icon);
-}
 
 class RecordingBoxes : public win32::TMessageBoxes {
  public:
@@ -521,6 +511,23 @@ TEST_F(Win32WindowRunTest, EscapeDuringARunAsksWhetherToStopIt) {
   EXPECT_FALSE(window->Closed());
 }
 
+TEST_F(Win32WindowRunTest, ClosingDuringARunStopsItFirst) {
+  MakeOld({{{"RegN", Text("1")}}});
+  MakeNew();
+  const std::string before = ReadFile(NewTable());
+  window->Model.EventsInterval = std::chrono::milliseconds(0);
+  Show();
+  ChooseFolders();
+  PostMessageW(window->Handle(), WM_CLOSE, 0, 0);  // the close box, as soon as the run takes events
+  SendMessageW(W(C::ctOK), BM_CLICK, 0, 0);
+  EXPECT_EQ(boxes.asked.size(), 1u);
+  EXPECT_EQ(ReadFile(NewTable()), before);
+  // The window closes once the run has ended.
+  EXPECT_FALSE(window->Closed());
+  window->ProcessMessages();
+  EXPECT_TRUE(window->Closed());
+}
+
 // The system's own boxes and the password dialog, answered as a user would
 // by a timer that finds them once they are up.
 class ModalAnswer {
@@ -567,6 +574,24 @@ Lines ChildTexts(HWND dialog, const char* type) {
     if (ClassName(child) == type && IsWindowVisible(child) && !WindowText(child).empty())
       texts.push_back(WindowText(child));
   return texts;
+}
+
+TEST_F(Win32WindowTest, TheFocusComesBackAfterTheSystemsBox) {
+  Show();
+  win32::SetMessageBoxes(nullptr);  // the system's boxes
+  ::SetFocus(W(C::ctTo));
+  std::optional<C> focusWhileUp = C::ctTo;
+  {
+    ModalAnswer ok([&](HWND box) {
+      focusWhileUp = window->ControlOf(GetFocus());
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    window->ShowMessage("Сообщение", "Текст", TBoxIcon::biInformation);
+    EXPECT_TRUE(ok.Acted());
+  }
+  win32::SetMessageBoxes(&boxes);
+  EXPECT_EQ(focusWhileUp, std::nullopt) << "the box has the focus while it is up";
+  EXPECT_EQ(Focus(), C::ctTo);
 }
 
 TEST(Win32BoxesTest, TheSystemsBoxesSpeakRussian) {
