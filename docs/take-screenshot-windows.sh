@@ -6,17 +6,25 @@
 # system's folder dialog, all lists ticked, OK; the message at the end is
 # shot over the window.
 #
-#   docs/take-screenshot-windows.sh [BUILD_DIR] [DEMO_DIR]
+#   docs/take-screenshot-windows.sh [BUILD_DIR] [DEMO_DIR [running]]
 #
 # BUILD_DIR is the windows preset's build (build/windows). DEMO_DIR holds a
 # demo installation (Kavri2, Kavri3, images, as make-demo-installation.sh
-# makes them); without it one is made in a temporary folder with the build's
-# kerbatool.exe. Needs xvfb, xdotool, imagemagick and wine64.
+# makes them); without it (or with "") one is made as C:\Kavri in a temporary
+# wine prefix with the build's kerbatool.exe, of RECORDS records (3; and
+# PICTURE_SIZE as make-demo-installation.sh takes it). With "running" the
+# window is shot while the run is under way
+# (docs/delmoconv2xto3x-windows-running.png, RUNNING_AFTER seconds after OK;
+# the catalogue must be large enough, e.g. RECORDS=200
+# PICTURE_SIZE=1600x1200), and the run is then stopped with Escape. Needs
+# xvfb, xdotool, imagemagick and wine64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$PWD/${1:-build/windows}
 app=$build/bin/delmoconv2xto3x.exe
 out=docs/delmoconv2xto3x-windows.png
+running=${3:-}
+[ "$running" = running ] && out=docs/delmoconv2xto3x-windows-running.png
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(dirname "$wine")/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
@@ -52,7 +60,7 @@ for a in "\$@"; do case "\$a" in /*) args+=("Z:\$a") ;; *) args+=("\$a") ;; esac
 exec "$wine" "$build/bin/kerbatool.exe" "\${args[@]}"
 SH
   chmod +x "$work/kerbatool"
-  docs/make-demo-installation.sh "$demo" "$work/kerbatool" >/dev/null
+  docs/make-demo-installation.sh "$demo" "$work/kerbatool" "${RECORDS:-3}" >/dev/null
 fi
 demo=$(cd "$demo" && pwd)
 
@@ -96,9 +104,20 @@ click 303 228; choose "$demo/images"   # bImg
 click 303 276; choose "$demo/Kavri3"   # bTo
 click 71 372                           # bCheck: all lists
 click 167 428                          # OK
-sleep 3
+if [ "$running" = running ]; then
+  sleep "${RUNNING_AFTER:-1}"
+else
+  sleep 3  # the message at the end shows over the window
+fi
 
 import -window root "$work/root.png"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 convert "$work/root.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out"
 echo "wrote $out"
+if [ "$running" = running ]; then
+  # Escape asks whether to stop; Enter answers with the default, "Да".
+  xdotool key Escape
+  sleep 1
+  xdotool key Return
+  sleep 2
+fi

@@ -476,9 +476,18 @@ TEST_F(Win32WindowRunTest, EscapeDuringARunAsksWhetherToStopIt) {
   // What the window shows while the question is up.
   bool disabled = true;
   std::string progress;
+  bool insideTheLog = false;
   boxes.onAsk = [&] {
     for (HWND input : Inputs()) disabled = disabled && !IsWindowEnabled(input);
     progress = window->ProgressShown() ? window->ProgressText() : "(hidden)";
+    // Over the log's bottom edge: no control moves when it shows.
+    const Rect log = Place(W(C::ctLog));
+    insideTheLog = true;
+    for (HWND part : {window->pbProgress, window->lbProgress}) {
+      const Rect r = Place(part);
+      insideTheLog = insideTheLog && IsWindowVisible(part) && r.left >= log.left && r.top >= log.top &&
+                     r.left + r.width <= log.left + log.width && r.top + r.height <= log.top + log.height;
+    }
   };
 
   // "Нет": the run goes on to its end.
@@ -489,6 +498,8 @@ TEST_F(Win32WindowRunTest, EscapeDuringARunAsksWhetherToStopIt) {
   EXPECT_EQ(boxes.asked, (std::vector<Box>{{"Подтверждение", "Остановить конвертацию?", TBoxIcon::biNone}}));
   EXPECT_TRUE(disabled);
   EXPECT_EQ(progress.rfind("Чтение delmo2table.d: ", 0), 0u) << progress;
+  EXPECT_TRUE(insideTheLog);
+  EXPECT_EQ(Place(W(C::ctLog)), (Rect{360, 8, 241, 433}));
   EXPECT_FALSE(window->Closed()) << "Escape during a run does not close the window";
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown.back().text, "Работа завершена.");
