@@ -6,10 +6,7 @@
 #include "AppTexts.h"
 #include "Fonts.h"
 #include "MessageBoxes.h"
-#include "platform/Cp1251.h"
-#include "platform/MessageTable.h"
-#include "platform/UiHooks.h"
-#include "components/KerbaConst.h"
+#include "WindowUiHooks.h"
 #include "platform/win32/Wide.h"
 
 namespace kavri::win32 {
@@ -118,18 +115,13 @@ bool PasswordDialog(HWND owner, const std::string& caption, const std::string& p
 }
 
 void InstallWin32UiHooks() {
-  kerba::TUiHooks& hooks = kerba::UiHooks();
-  hooks.AskPassword = [](const std::string&, std::string& password) {
-    std::string text = kerba::Cp1251ToUtf8(password);
-    const std::string caption = kerba::Cp1251ToUtf8(std::string(kerba::LoadMessage(kerba::SPasswordCaption)));
-    const std::string prompt = kerba::Cp1251ToUtf8(std::string(kerba::LoadMessage(kerba::SPasswordPrompt)));
-    if (!PasswordDialog(GetActiveWindow(), caption, prompt, text)) return false;
-    password = kerba::Utf8ToCp1251(text);
-    return true;
-  };
-  hooks.ShowMessage = [](const std::string& text) {
-    MessageBoxes().Show(GetActiveWindow(), texts::kApplicationTitle, kerba::Cp1251ToUtf8(text), TBoxIcon::biNone);
-  };
+  InstallWindowUiHooks(
+      [](const std::string& caption, const std::string& prompt, std::string& password) {
+        return PasswordDialog(GetActiveWindow(), caption, prompt, password);
+      },
+      [](const std::string& caption, const std::string& text, TBoxIcon icon) {
+        MessageBoxes().Show(GetActiveWindow(), caption, text, icon);
+      });
 }
 
 }  // namespace kavri::win32

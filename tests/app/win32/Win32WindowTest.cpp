@@ -397,8 +397,8 @@ class Win32WindowRunTest : public Win32WindowTest {
     std::filesystem::create_directories(kerba::FsPath(pathImg));
   }
   std::string NewTable() const { return dir / "Kavri3/Table/delmo3table.d"; }
-  void MakeOld(const std::vector<Values>& records) {
-    WriteTable(dir / "Kavri2/Table/delmo2table.d", CatalogueFields(true), records);
+  void MakeOld(const std::vector<Values>& records, const std::string& password = {}) {
+    WriteTable(dir / "Kavri2/Table/delmo2table.d", CatalogueFields(true), records, password);
   }
   void MakeNew() { WriteTable(NewTable(), CatalogueFields(false), {}); }
   // The three folders chosen in the folder dialog, as the user chooses them.
@@ -603,6 +603,35 @@ TEST_F(Win32WindowTest, TheFocusComesBackAfterTheSystemsBox) {
   win32::SetMessageBoxes(&boxes);
   EXPECT_EQ(focusWhileUp, std::nullopt) << "the box has the focus while it is up";
   EXPECT_EQ(Focus(), C::ctTo);
+}
+
+TEST_F(Win32WindowRunTest, AProtectedCatalogueAsksForItsPasswordInTheDialog) {
+  MakeOld({{{"RegN", Text("1")}, {"Title", Text("Секрет")}}}, kerba::Utf8ToCp1251("Пароль"));
+  MakeNew();
+  Show();
+  ChooseFolders();
+  std::string caption;
+  std::string prompt;
+  {
+    ModalAnswer type([&](HWND dialog) {
+      caption = WindowText(dialog);
+      prompt = WindowText(GetDlgItem(dialog, win32::kPasswordPromptId));
+      SetWindowTextW(GetDlgItem(dialog, win32::kPasswordEditId), Widen("Пароль").c_str());
+      PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    Click(C::ctOK);
+    EXPECT_TRUE(type.Acted());
+  }
+  EXPECT_EQ(caption, "Пароль таблицы");
+  EXPECT_EQ(prompt, "Таблица delmo2table.d программы Kavri v2.x защищена паролем. Введите пароль:");
+  EXPECT_EQ(boxes.shown, (std::vector<Box>{{"Сообщение", "Работа завершена.", TBoxIcon::biInformation}}));
+  EXPECT_EQ(ReadTable(NewTable()).at(0).at("Title"), Text("Секрет"));
+}
+
+TEST_F(Win32WindowTest, EngineMessagesUseTheApplicationsTitle) {
+  win32::InstallWin32UiHooks();
+  kerba::UiHooks().ShowMessage("Password is invalid. Try again");
+  EXPECT_EQ(boxes.shown, (std::vector<Box>{{"Kavri converter v1 to v2.x", "Password is invalid. Try again", TBoxIcon::biNone}}));
 }
 
 TEST(Win32BoxesTest, TheSystemsBoxesSpeakRussian) {
