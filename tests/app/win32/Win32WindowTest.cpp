@@ -127,6 +127,16 @@ class Win32WindowTest : public ::testing::Test {
     SendMessageW(W(control), BM_CLICK, 0, 0);
     if (!window->Closed()) window->ProcessMessages();
   }
+  // The text and background colours the window gives a control to draw with.
+  std::pair<COLORREF, COLORREF> colourOf(HWND control) const {
+    const HDC dc = CreateCompatibleDC(nullptr);
+    SetTextColor(dc, RGB(1, 2, 3));
+    SetBkColor(dc, RGB(1, 2, 3));
+    SendMessageW(window->Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
+    const std::pair colours(GetTextColor(dc), GetBkColor(dc));
+    DeleteDC(dc);
+    return colours;
+  }
   bool Ticked(C box) const { return SendMessageW(W(box), BM_GETCHECK, 0, 0) == BST_CHECKED; }
   std::optional<C> Focus() const { return window->ControlOf(GetFocus()); }
   std::vector<HWND> Inputs() const {
@@ -228,18 +238,10 @@ TEST_F(Win32WindowTest, WindowAndControlsAsDescribed) {
   EXPECT_TRUE(GetWindowLongW(W(C::ctLog), GWL_STYLE) & WS_VSCROLL);
 
   // The colours the window gives its labels, its group's caption and its boxes.
-  const HDC dc = CreateCompatibleDC(nullptr);
-  const auto colourOf = [&](HWND control) {
-    SetTextColor(dc, RGB(1, 2, 3));
-    SetBkColor(dc, RGB(1, 2, 3));
-    SendMessageW(w, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
-    return std::pair(GetTextColor(dc), GetBkColor(dc));
-  };
   for (HWND navy : {m.lbFrom, m.lbTo, m.lbImg1, m.lbImg2, m.lbLists}) EXPECT_EQ(colourOf(navy).first, RGB(0, 0, 128));
   EXPECT_GT(Place(m.lbLists).width, 80) << "the caption is shown whole";
   EXPECT_NE(colourOf(W(C::ctListFrom)).first, RGB(0, 0, 128));
   EXPECT_EQ(colourOf(W(C::ctMemo)).second, GetSysColor(COLOR_BTNFACE));
-  DeleteDC(dc);
 
   // The hint of each "Выбрать", none on the other buttons.
   const auto hint = [&](HWND control) {
@@ -344,6 +346,17 @@ TEST_F(Win32WindowTest, EscapeClosesAlsoWhileTheInputsAreDisabled) {
   for (HWND input : Inputs()) EXPECT_FALSE(IsWindowEnabled(input));
   Press(VK_ESCAPE);
   EXPECT_TRUE(window->Closed());
+}
+
+TEST_F(Win32WindowTest, DisabledFieldsLookDisabled) {
+  Show();
+  for (C field : {C::ctPathFrom, C::ctPathImg, C::ctPathTo})
+    EXPECT_EQ(colourOf(W(field)).second, GetSysColor(COLOR_WINDOW)) << "a field is white as a text box is";
+  window->Model.Block(false);
+  for (C field : {C::ctPathFrom, C::ctPathImg, C::ctPathTo})
+    EXPECT_NE(colourOf(W(field)).second, GetSysColor(COLOR_WINDOW)) << "disabled, it takes the system's grey";
+  window->Model.Block(true);
+  EXPECT_EQ(colourOf(W(C::ctPathFrom)).second, GetSysColor(COLOR_WINDOW));
 }
 
 TEST_F(Win32WindowTest, CancelButtonAndCloseBoxClose) {
@@ -641,6 +654,7 @@ TEST(Win32BoxesTest, TheSystemsBoxesSpeakRussian) {
   {
     ModalAnswer no([&](HWND box) {
       caption = WindowText(box);
+      EXPECT_EQ(GetFocus(), GetDlgItem(box, IDYES)) << "Enter answers \"Да\"";
       buttons = ChildTexts(box, "Button");
       statics = ChildTexts(box, "Static");
       PostMessageW(box, WM_COMMAND, IDNO, 0);
