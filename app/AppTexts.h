@@ -136,6 +136,9 @@ inline constexpr char kGigabytes[] = "%1 ГБ";
 // Buttons of a question.
 inline constexpr char kYes[] = "Да";
 inline constexpr char kNo[] = "Нет";
+// Buttons of a box or dialog with OK (and Cancel).
+inline constexpr char kOkButton[] = "OK";
+inline constexpr char kCancelButton[] = "Отмена";
 
 // Folder-browse dialog titles.
 inline constexpr char kBrowseDefaultTitle[] = "Выберите каталог";

@@ -5,29 +5,10 @@
 #include <optional>
 
 #include "AppTexts.h"
+#include "ApplicationError.h"
 #include "MessageBoxes.h"
-#include "platform/Cp1251.h"
-#include "platform/Exceptions.h"
 
 namespace kavri {
-namespace {
-
-// The text of the error; none for the silent abort, which tells nobody.
-std::optional<QString> ExceptionText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const kerba::EAbort&) {
-    return std::nullopt;
-  } catch (const kerba::Exception& e) {
-    return QString::fromStdString(kerba::Cp1251ToUtf8(e.Message));
-  } catch (const std::exception& e) {
-    return QString::fromLocal8Bit(e.what());
-  } catch (...) {
-    return QStringLiteral("Unknown error");
-  }
-}
-
-}  // namespace
 
 TKavriApplication::TKavriApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(texts::kApplicationTitle);
@@ -51,8 +32,10 @@ bool TKavriApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void ShowApplicationException(std::exception_ptr error) {
-  const std::optional<QString> text = ExceptionText(error);
-  if (text) MessageBoxes().Show(QApplication::activeWindow(), texts::kApplicationTitle, *text, TBoxIcon::biError);
+  const std::optional<std::string> text = ApplicationErrorText(error);
+  if (text)
+    MessageBoxes().Show(QApplication::activeWindow(), texts::kApplicationTitle, QString::fromStdString(*text),
+                        TBoxIcon::biError);
 }
 
 }  // namespace kavri

@@ -4,10 +4,9 @@
 #include <exception>
 
 #include "AppTexts.h"
+#include "ApplicationError.h"
 #include "ConversionRun.h"
 #include "ProgressText.h"
-#include "platform/Cp1251.h"
-#include "platform/Exceptions.h"
 
 namespace kavri {
 namespace {
@@ -199,20 +198,10 @@ void TMainWindowModel::ShowMessage(TMessageKind kind, const std::string& text) {
 // The application's general error box: the error's text under the
 // application's title; the silent abort shows nothing.
 void TMainWindowModel::ShowApplicationError(std::exception_ptr error) {
-  std::string text;
-  try {
-    std::rethrow_exception(error);
-  } catch (const kerba::EAbort&) {
-    return;
-  } catch (const kerba::Exception& e) {
-    text = kerba::Cp1251ToUtf8(e.Message);
-  } catch (const std::exception& e) {
-    text = e.what();
-  } catch (...) {
-    text = kerba::Cp1251ToUtf8(kerba::LocalizeMessage(kerba::SUnknownError));
-  }
+  const std::optional<std::string> text = ApplicationErrorText(error);
+  if (!text) return;
   const TNormalCursor cursor(*this);
-  view_.ShowMessage(texts::kApplicationTitle, text, TBoxIcon::biError);
+  view_.ShowMessage(texts::kApplicationTitle, *text, TBoxIcon::biError);
 }
 
 void TMainWindowModel::MoveFocus(TFocusTarget target) {

@@ -9,12 +9,8 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "AppTexts.h"
 #include "MessageBoxes.h"
-#include "components/KerbaConst.h"
-#include "platform/Cp1251.h"
-#include "platform/MessageTable.h"
-#include "platform/UiHooks.h"
+#include "WindowUiHooks.h"
 
 namespace kavri {
 
@@ -74,19 +70,17 @@ bool PasswordDialog(const QString& caption, const QString& prompt, QString& pass
 }
 
 void InstallQtUiHooks() {
-  kerba::TUiHooks& hooks = kerba::UiHooks();
-  hooks.AskPassword = [](const std::string&, std::string& password) {
-    QString text = QString::fromStdString(kerba::Cp1251ToUtf8(password));
-    const QString caption = QString::fromStdString(kerba::Cp1251ToUtf8(std::string(kerba::LoadMessage(kerba::SPasswordCaption))));
-    const QString prompt = QString::fromStdString(kerba::Cp1251ToUtf8(std::string(kerba::LoadMessage(kerba::SPasswordPrompt))));
-    if (!PasswordDialog(caption, prompt, text)) return false;
-    password = kerba::Utf8ToCp1251(text.toStdString());
-    return true;
-  };
-  hooks.ShowMessage = [](const std::string& text) {
-    MessageBoxes().Show(QApplication::activeWindow(), texts::kApplicationTitle,
-                        QString::fromStdString(kerba::Cp1251ToUtf8(text)), TBoxIcon::biNone);
-  };
+  InstallWindowUiHooks(
+      [](const std::string& caption, const std::string& prompt, std::string& password) {
+        QString text = QString::fromStdString(password);
+        if (!PasswordDialog(QString::fromStdString(caption), QString::fromStdString(prompt), text)) return false;
+        password = text.toStdString();
+        return true;
+      },
+      [](const std::string& caption, const std::string& text, TBoxIcon icon) {
+        MessageBoxes().Show(QApplication::activeWindow(), QString::fromStdString(caption),
+                            QString::fromStdString(text), icon);
+      });
 }
 
 }  // namespace kavri

@@ -1,5 +1,7 @@
 # The Windows build's settings for every program: the manifest resource
-# (cmake/windows-manifest.xml) linked into each executable of the tree.
+# (cmake/windows-manifest.xml) linked into each executable of the tree; a
+# program with a window (target property KAVRI_WINDOW_PROGRAM) gets
+# cmake/windows-window-manifest.xml instead, which adds common controls 6.
 enable_language(RC)
 # All programs in one folder, as they are shipped: a test finds the program it
 # runs beside itself, and the test runner finds every test program there.
@@ -9,13 +11,20 @@ set(KAVRI_MANIFEST_RC ${CMAKE_BINARY_DIR}/windows-manifest.rc)
 # 1 is the program's own manifest, 24 the resource type of manifests.
 file(WRITE ${KAVRI_MANIFEST_RC} "1 24 \"${CMAKE_SOURCE_DIR}/cmake/windows-manifest.xml\"\n")
 set_property(SOURCE ${KAVRI_MANIFEST_RC} APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/windows-manifest.xml)
+set(KAVRI_WINDOW_MANIFEST_RC ${CMAKE_BINARY_DIR}/windows-window-manifest.rc)
+file(WRITE ${KAVRI_WINDOW_MANIFEST_RC} "1 24 \"${CMAKE_SOURCE_DIR}/cmake/windows-window-manifest.xml\"\n")
+set_property(SOURCE ${KAVRI_WINDOW_MANIFEST_RC} APPEND PROPERTY OBJECT_DEPENDS
+             ${CMAKE_SOURCE_DIR}/cmake/windows-window-manifest.xml)
 
 # Call at the end of the top-level file, once every target exists.
 function(kavri_add_manifests dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE")
+    get_target_property(window ${target} KAVRI_WINDOW_PROGRAM)
+    if(type STREQUAL "EXECUTABLE" AND window)
+      target_sources(${target} PRIVATE ${KAVRI_WINDOW_MANIFEST_RC})
+    elseif(type STREQUAL "EXECUTABLE")
       target_sources(${target} PRIVATE ${KAVRI_MANIFEST_RC})
     endif()
   endforeach()

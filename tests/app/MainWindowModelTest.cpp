@@ -11,6 +11,7 @@
 
 #include "FakeConversionTable.h"
 #include "JpegSamples.h"
+#include "ShownBox.h"
 #include "TestFiles.h"
 #include "platform/Exceptions.h"
 #include "platform/UiHooks.h"
@@ -20,17 +21,6 @@ namespace {
 
 using C = TControl;
 using Lines = std::vector<std::string>;
-
-struct Box {
-  std::string caption;
-  std::string text;
-  TBoxIcon icon;
-  bool operator==(const Box&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& box) {
-  return out << "[" << box.caption << "] " << box.text << " icon " << static_cast<int>(box.icon);
-}
 
 class FakeView : public TMainWindowView {
  public:
