@@ -1,5 +1,7 @@
 #include "MessageBoxes.h"
 
+#include <string_view>
+
 #include "AppTexts.h"
 #include "platform/win32/Wide.h"
 
@@ -15,7 +17,9 @@ thread_local HHOOK buttonHook = nullptr;
 
 LRESULT CALLBACK RenameButtons(int code, WPARAM wParam, LPARAM lParam) {
   const HHOOK hook = buttonHook;
-  if (code == HCBT_ACTIVATE) {
+  wchar_t type[16] = {};
+  if (code == HCBT_ACTIVATE && GetClassNameW(reinterpret_cast<HWND>(wParam), type, 16) > 0 &&
+      std::wstring_view(type) == L"#32770") {  // the box, not a window activated before it
     const auto box = reinterpret_cast<HWND>(wParam);
     SetDlgItemTextW(box, IDYES, Widen(texts::kYes).c_str());
     SetDlgItemTextW(box, IDNO, Widen(texts::kNo).c_str());
