@@ -30,9 +30,11 @@ enum class TMessageKind {
 
 // The long steps of a run, in the order they come.
 enum class TProgressStage {
-  psReadOld,     // reading the old table file (bytes done of the file's size)
-  psParseOld,    // reading the old table's records (done of total records)
-  psReadNew,     // reading the new table file (bytes)
+  psReadOld,      // reading the old table file (bytes done of the file's size)
+  psDecipherOld,  // deciphering a protected old table (bytes done of the enciphered bytes)
+  psParseOld,     // reading the old table's records (done of total records)
+  psReadNew,      // reading the new table file (bytes)
+  psDecipherNew,  // deciphering a protected new table (bytes)
   psParseNew,    // reading the new table's records
   psCheck,       // looking at the old records before anything is written
   psCopy,        // copying records (done of total records)

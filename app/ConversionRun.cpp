@@ -410,6 +410,9 @@ void TConversionRun::TableProgress(TPhase table, TTableStep step, int64_t done, 
     case TTableStep::tsReadFile:
       Progress(old ? TProgressStage::psReadOld : TProgressStage::psReadNew, done, total);
       break;
+    case TTableStep::tsDecipher:
+      Progress(old ? TProgressStage::psDecipherOld : TProgressStage::psDecipherNew, done, total);
+      break;
     case TTableStep::tsReadRecords:
       Progress(old ? TProgressStage::psParseOld : TProgressStage::psParseNew, done, total);
       break;

@@ -16,7 +16,7 @@
 namespace kavri {
 
 // What a table reports progress of.
-enum class TTableStep { tsReadFile, tsReadRecords, tsWrite };
+enum class TTableStep { tsReadFile, tsDecipher, tsReadRecords, tsWrite };
 
 // A field's value as the dataset framework gives it: Null when the field has no
 // value; a BLOB field's value is its content as text, never Null.

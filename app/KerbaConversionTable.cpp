@@ -25,8 +25,10 @@ class TKerbaConversionTable : public TDataSetConversionTable {
     };
     table_.OnLoadProgress = [this](kerba::TKerbaDataset&, const kerba::TLoadProgress& load) {
       if (!progress_) return;
-      progress_(load.Phase == kerba::lpReadFile ? TTableStep::tsReadFile : TTableStep::tsReadRecords, load.Done,
-                load.Total);
+      const TTableStep step = load.Phase == kerba::lpReadFile   ? TTableStep::tsReadFile
+                              : load.Phase == kerba::lpDecipher ? TTableStep::tsDecipher
+                                                                : TTableStep::tsReadRecords;
+      progress_(step, load.Done, load.Total);
     };
   }
 

@@ -15,10 +15,14 @@ std::string ProgressText(TProgressStage stage, int64_t done, int64_t total) {
   switch (stage) {
     case TProgressStage::psReadOld:
       return texts::Fill(texts::kProgressReadOld, {std::to_string(Percent(done, total)), SizeText(total)});
+    case TProgressStage::psDecipherOld:
+      return texts::Fill(texts::kProgressDecipherOld, {std::to_string(Percent(done, total)), SizeText(total)});
     case TProgressStage::psParseOld:
       return texts::Fill(texts::kProgressParseOld, {count, of});
     case TProgressStage::psReadNew:
       return texts::Fill(texts::kProgressReadNew, {std::to_string(Percent(done, total)), SizeText(total)});
+    case TProgressStage::psDecipherNew:
+      return texts::Fill(texts::kProgressDecipherNew, {std::to_string(Percent(done, total)), SizeText(total)});
     case TProgressStage::psParseNew:
       return texts::Fill(texts::kProgressParseNew, {count, of});
     case TProgressStage::psCheck:

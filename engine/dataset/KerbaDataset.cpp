@@ -152,6 +152,9 @@ void TKerbaDataset::PrepareStore() {
     ownedStore_->OnProgressCount = [this](int64_t done, int64_t total) {
       if (loadingImage_) ReportLoadProgress(lpReadRecords, done, total);
     };
+    ownedStore_->OnDecipherProgress = [this](int64_t done, int64_t total) {
+      if (loadingImage_) ReportLoadProgress(lpDecipher, done, total);
+    };
   } else {
     ownedStore_->Clear();
   }

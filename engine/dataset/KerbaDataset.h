@@ -49,14 +49,15 @@ using TDestroyRecDataEvent = std::function<void(TKerbaDataset& sender, void*& re
 using TCallbackEvent = std::function<void(TKerbaDataset& sender, int percent)>;
 
 // How far a load has come: first the table file's bytes read (by a table
-// component that loads a file), then the image's records parsed.
-enum TLoadPhase { lpReadFile, lpReadRecords };
+// component that loads a file), then a protected image's bytes deciphered,
+// then the image's records parsed.
+enum TLoadPhase { lpReadFile, lpDecipher, lpReadRecords };
 struct TLoadProgress {
   TLoadPhase Phase;
-  int64_t Done;   // bytes read, or records parsed
-  int64_t Total;  // the file's size, or the records the image declares
+  int64_t Done;   // bytes read, bytes deciphered, or records parsed
+  int64_t Total;  // the file's size, the enciphered bytes, or the records the image declares
 };
-// Fired after every few megabytes read and whenever the parsed records' whole
+// Fired after every few megabytes read or deciphered and whenever the parsed records' whole
 // percentage changes. The handler must not use the dataset; it may raise
 // (EAbort to stop), and the open then fails with its error and leaves the
 // dataset closed with nothing of the table read.

@@ -66,6 +66,10 @@ class TKerbaCursor {
   // records. It may raise: a read then leaves the store empty, a write leaves
   // the file as it was.
   std::function<void(int64_t done, int64_t total)> OnProgressCount;
+  // Deciphering a protected image, told as bytes done of the enciphered
+  // bytes, before its records are read. It may raise: the read then leaves
+  // the store empty.
+  std::function<void(int64_t done, int64_t total)> OnDecipherProgress;
   // The password check for a protected image; empty: PasswordCheckHook().
   TKerbaPasswordCheck PasswordCheck;
 

@@ -164,7 +164,16 @@ bool TKerbaCursor::ReadParts(const uint8_t* image, size_t size, TSharedImage own
     }
     TSapphire cipher;
     cipher.SetKey(CheckText(*checkBlock_));
-    cipher.DecryptBuffer(plain, length);
+    // A large table takes seconds: it is deciphered in pieces, each told.
+    constexpr size_t kPiece = size_t{8} << 20;
+    const auto total = static_cast<int64_t>(length);
+    if (OnDecipherProgress) OnDecipherProgress(0, total);
+    for (size_t done = 0; done < length;) {
+      const size_t piece = std::min(kPiece, length - done);
+      cipher.DecryptBuffer(plain + done, piece);
+      done += piece;
+      if (OnDecipherProgress) OnDecipherProgress(static_cast<int64_t>(done), total);
+    }
     pos = plain;
     end = pos + length;
   }

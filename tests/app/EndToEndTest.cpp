@@ -211,6 +211,18 @@ TEST_F(EndToEndTest, ProtectedOldTableAsksForItsPassword) {
                                 "Неверный пароль таблицы delmo2table.d программы Kavri v2.x. Попробуйте ещё раз."};
   EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(), invalid), 2);
   EXPECT_EQ(ReadTable(NewTable()).at(0).at("Title"), Text("Секрет"));
+  // Deciphering is a step of its own between reading the file and its records.
+  using S = TProgressStage;
+  const auto at = [&](S stage) {
+    return std::find_if(host.progress.begin(), host.progress.end(), [&](const auto& step) { return step.stage == stage; });
+  };
+  const auto deciphered = std::find_if(host.progress.begin(), host.progress.end(), [](const auto& step) {
+    return step.stage == S::psDecipherOld && step.done == step.total && step.total > 0;
+  });
+  ASSERT_NE(deciphered, host.progress.end());
+  EXPECT_LT(at(S::psReadOld), at(S::psDecipherOld));
+  EXPECT_LT(deciphered, at(S::psParseOld));
+  EXPECT_EQ(at(S::psDecipherNew), host.progress.end()) << "the new table is not protected";
 }
 
 TEST_F(EndToEndTest, WrongPasswordsStopTheRun) {

@@ -81,6 +81,8 @@ TEST(SizeText, BytesToGigabytesRoundedUp) {
   for (const auto& c : cases) EXPECT_EQ(SizeText(c.bytes), c.text) << c.bytes;
   EXPECT_EQ(ProgressText(TProgressStage::psReadOld, 512 << 20, 1600 << 20), "Чтение delmo2table.d: 32% из 1600 МБ");
   EXPECT_EQ(ProgressText(TProgressStage::psParseNew, 3, 40), "Чтение записей delmo3table.d: 3 из 40");
+  EXPECT_EQ(ProgressText(TProgressStage::psDecipherOld, 1, 4 << 20), "Расшифровка delmo2table.d: 0% из 4 МБ");
+  EXPECT_EQ(ProgressText(TProgressStage::psDecipherNew, 3 << 20, 3 << 20), "Расшифровка delmo3table.d: 100% из 3 МБ");
 }
 
 }  // namespace

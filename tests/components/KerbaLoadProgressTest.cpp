@@ -1,5 +1,6 @@
-// A table's load reports its progress as it goes: the file's bytes read, then
-// the records parsed; a handler that raises stops the load at once.
+// A table's load reports its progress as it goes: the file's bytes read, a
+// protected table's bytes deciphered, then the records parsed; a handler that
+// raises stops the load at once.
 #include <gtest/gtest.h>
 
 #include "ComponentTestSupport.h"
@@ -13,11 +14,13 @@ class LoadProgressTest : public TScriptedUserTest {
  protected:
   // A table of `count` records each holding `blobBytes` bytes of BLOB data:
   // large enough that its file is read in several pieces.
-  void MakeLargeTable(int count, size_t blobBytes) {
+  // With a password, the table is saved protected.
+  void MakeLargeTable(int count, size_t blobBytes, const std::string& password = "") {
     TKerbaTable table;
     table.FieldDefs().Add("Name", ftString, 40);
     table.FieldDefs().Add("Data", ftBlob);
     table.Open();
+    if (!password.empty()) table.SetPassword(password);
     const std::string bytes(blobBytes, 'x');
     for (int i = 1; i <= count; ++i) {
       table.Append();
@@ -73,10 +76,45 @@ TEST_F(LoadProgressTest, ReportsBytesReadThenRecordsParsed) {
   EXPECT_TRUE(reports.empty());
 }
 
+TEST_F(LoadProgressTest, ProtectedTableReportsItsDecipheringBetweenReadingAndParsing) {
+  MakeLargeTable(200, 128 * 1024, "secret");  // about 25 MiB enciphered
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(path));
+  TKerbaTable table;
+  table.SetTableName(path);
+  table.OnLoadProgress = [&](TKerbaDataset&, const TLoadProgress& progress) { reports.push_back(progress); };
+  answers = {"secret"};
+  table.Open();
+  ASSERT_EQ(table.RecordCount(), 200);
+  table.Last();
+  EXPECT_EQ(table.FieldByName("Name")->AsString(), "r200");
+  EXPECT_EQ(table.FieldByName("Data")->AsString(), std::string(128 * 1024, 'x')) << "deciphered whole, piece by piece";
+
+  // The phases come in order, each at least once.
+  std::vector<TLoadProgress> deciphered;
+  TLoadPhase last = lpReadFile;
+  for (const TLoadProgress& report : reports) {
+    EXPECT_GE(report.Phase, last);
+    last = report.Phase;
+    if (report.Phase == lpDecipher) deciphered.push_back(report);
+  }
+  EXPECT_EQ(last, lpReadRecords);
+  ASSERT_GE(deciphered.size(), 4u) << "deciphered in pieces, each reported";
+  EXPECT_EQ(deciphered.front().Done, 0);
+  const int64_t total = deciphered.front().Total;
+  EXPECT_GT(total, size / 2);
+  EXPECT_LT(total, size);
+  for (size_t i = 1; i < deciphered.size(); ++i) {
+    EXPECT_EQ(deciphered[i].Total, total);
+    EXPECT_GT(deciphered[i].Done, deciphered[i - 1].Done);
+  }
+  EXPECT_EQ(deciphered.back().Done, total);
+}
+
 TEST_F(LoadProgressTest, HandlerThatRaisesStopsTheLoadAndLeavesTheTableClosed) {
-  MakeLargeTable(200, 128 * 1024);
-  for (const TLoadPhase stopIn : {lpReadFile, lpReadRecords}) {
-    SCOPED_TRACE(stopIn == lpReadFile ? "reading the file" : "parsing the records");
+  MakeLargeTable(200, 128 * 1024, "secret");
+  for (const TLoadPhase stopIn : {lpReadFile, lpDecipher, lpReadRecords}) {
+    SCOPED_TRACE(stopIn == lpReadFile ? "reading the file" : stopIn == lpDecipher ? "deciphering" : "parsing the records");
+    answers = {"secret", "secret"};
     TKerbaTable table;
     table.SetTableName(path);
     int after = 0;
