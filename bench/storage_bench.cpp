@@ -7,7 +7,7 @@
 //   cipher's description: the state in members, one call a byte; the
 //   counter "vs_reference" is the engine's speed over that form's, and
 //   floor_ns the time a byte of enciphering's chain of dependent reads
-//   takes alone)
+//   takes alone, its sums cut to eight bits as that form cuts them)
 //   (a) 1,000,000 records of ten small fields             read and write, records/s and MB/s
 //   (b) 2,000 records each holding a 100 KiB BLOB         read and write, records/s and MB/s,
 //       beside a copy of the same bytes into fresh memory
@@ -298,8 +298,10 @@ class TReferenceSapphire {
 // The floor of enciphering on this machine: the one chain of reads each
 // cipher byte waits for (the card at the last cipher byte, the card at that,
 // the card at the avalanche, the card at the inner sum and the card at that:
-// five dependent reads of the cards), with no cards turned. Deciphering's
-// chain is shorter: the cipher byte it starts from is known in advance.
+// five dependent reads of the cards), with no cards turned and each sum cut
+// to eight bits. Deciphering's chain is shorter: the cipher byte it starts
+// from is known in advance. The engine's cipher keeps the cards twice over,
+// so that its sums need no cut and its chain can come below this one.
 __attribute__((noinline)) uint8_t CipherChainFloor(const uint8_t* cards, const uint8_t* data, size_t count) {
   uint8_t c = 0, avalanche = 0;
   for (size_t i = 0; i < count; ++i) {

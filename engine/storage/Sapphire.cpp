@@ -80,84 +80,133 @@ uint8_t TSapphire::DecryptByte(uint8_t c) {
 
 namespace {
 
-// One pass over a buffer with the state in locals, so that the indices stay in
+// The state of a pass over a buffer in locals, so that the indices stay in
 // registers and the cards cannot alias the data.
-//
-// Each byte turns four cards (the last write to a place winning where places
-// coincide) and then reads cards back. Reading back what was just written
-// makes a read wait for the writes before it, so the cards the step itself
-// wrote are taken from the values in hand. Deciphering goes further: the
-// card at swap is read before the writes and corrected, so that the next
-// byte's reads do not wait on this byte's plain text, which names one of the
-// places written. Enciphering cannot gain from that: its chain runs through
-// the cipher byte, on which every read of the next step depends anyway.
-template <bool Encipher>
-void RunBuffer(uint8_t& rotorRef, uint8_t& ratchetRef, uint8_t& avalancheRef, uint8_t& lastPlainRef,
-               uint8_t& lastCipherRef, uint8_t* cardsRef, uint8_t* __restrict data, size_t count) {
-  uint8_t cards[256];
-  std::memcpy(cards, cardsRef, sizeof cards);
-  uint8_t rotor = rotorRef, ratchet = ratchetRef, avalanche = avalancheRef;
-  uint8_t lastPlain = lastPlainRef, lastCipher = lastCipherRef;
-  for (size_t i = 0; i < count; ++i) {
-    ratchet = static_cast<uint8_t>(ratchet + cards[rotor]);
-    rotor = static_cast<uint8_t>(rotor + 1);
-    const uint8_t swap = cards[lastCipher];
-    const uint8_t swapCardBefore = Encipher ? 0 : cards[swap];
-    const uint8_t toCipher = cards[ratchet];
-    cards[lastCipher] = toCipher;
-    const uint8_t toRatchet = cards[lastPlain];
-    cards[ratchet] = toRatchet;
-    const uint8_t toPlain = cards[rotor];
-    cards[lastPlain] = toPlain;
-    cards[rotor] = swap;
-    // The cards now at the four places.
-    const uint8_t atRotor = swap;
-    const uint8_t atPlain = lastPlain == rotor ? swap : toPlain;
-    const uint8_t atRatchet = ratchet == rotor ? swap : ratchet == lastPlain ? toPlain : toRatchet;
-    const uint8_t atCipher = lastCipher == rotor       ? swap
-                             : lastCipher == lastPlain ? toPlain
-                             : lastCipher == ratchet   ? toRatchet
-                                                       : toCipher;
-    uint8_t swapCard;
-    if constexpr (Encipher) {
-      swapCard = cards[swap];
-    } else {
-      swapCard = swap == rotor       ? atRotor
-                 : swap == lastPlain ? atPlain
-                 : swap == ratchet   ? atRatchet
-                 : swap == lastCipher ? atCipher
-                                      : swapCardBefore;
-    }
-    avalanche = static_cast<uint8_t>(avalanche + swapCard);
-    const uint8_t first = cards[static_cast<uint8_t>(atRatchet + atRotor)];
-    const uint8_t inner = static_cast<uint8_t>(atPlain + atCipher + cards[avalanche]);
-    const auto key = static_cast<uint8_t>(first ^ cards[cards[inner]]);
-    const uint8_t in = data[i];
-    const auto out = static_cast<uint8_t>(in ^ key);
-    data[i] = out;
-    lastPlain = Encipher ? in : out;
-    lastCipher = Encipher ? out : in;
+struct TRunState {
+  uint32_t rotor, ratchet, avalanche, lastPlain, lastCipher;
+};
+
+// The cards twice over, place[i + 256] == place[i]: a sum of two cards below
+// 512 names its place without being cut to eight bits first, which on the
+// chain of reads each byte waits for saves a step per sum.
+struct TCards {
+  uint8_t place[512];
+  explicit TCards(const uint8_t* cards) {
+    std::memcpy(place, cards, 256);
+    std::memcpy(place + 256, cards, 256);
   }
-  rotorRef = rotor;
-  ratchetRef = ratchet;
-  avalancheRef = avalanche;
-  lastPlainRef = lastPlain;
-  lastCipherRef = lastCipher;
-  std::memcpy(cardsRef, cards, sizeof cards);
+  uint32_t Get(uint32_t at) const { return place[at]; }
+  void Put(uint32_t at, uint32_t card) {
+    place[at] = static_cast<uint8_t>(card);
+    place[at + 256] = static_cast<uint8_t>(card);
+  }
+};
+
+// What a step's turn of four cards leaves.
+struct TTurned {
+  uint32_t swap;            // the card at the last cipher byte, before the turn
+  uint32_t swapCardBefore;  // the card at swap, before the turn
+  uint32_t atRotor, atPlain, atRatchet, atCipher;  // the cards now at the four places
+};
+
+// Moves the ratchet and the rotor and turns four cards, the last write to a
+// place winning where places coincide. Reading back what was just written
+// makes a read wait for the writes before it, so the cards now at the four
+// places are taken from the values in hand.
+TTurned Turn(TCards& cards, TRunState& s) {
+  s.ratchet = (s.ratchet + cards.Get(s.rotor)) & 0xFF;
+  s.rotor = (s.rotor + 1) & 0xFF;
+  TTurned t;
+  t.swap = cards.Get(s.lastCipher);
+  t.swapCardBefore = cards.Get(t.swap);
+  const uint32_t toCipher = cards.Get(s.ratchet);
+  cards.Put(s.lastCipher, toCipher);
+  const uint32_t toRatchet = cards.Get(s.lastPlain);
+  cards.Put(s.ratchet, toRatchet);
+  const uint32_t toPlain = cards.Get(s.rotor);
+  cards.Put(s.lastPlain, toPlain);
+  cards.Put(s.rotor, t.swap);
+  t.atRotor = t.swap;
+  t.atPlain = s.lastPlain == s.rotor ? t.swap : toPlain;
+  t.atRatchet = s.ratchet == s.rotor ? t.swap : s.ratchet == s.lastPlain ? toPlain : toRatchet;
+  t.atCipher = s.lastCipher == s.rotor       ? t.swap
+               : s.lastCipher == s.lastPlain ? toPlain
+               : s.lastCipher == s.ratchet   ? toRatchet
+                                             : toCipher;
+  return t;
+}
+
+// Deciphering: the card at swap is read before the writes and corrected, so
+// that the next byte's reads do not wait on this byte's plain text, which
+// names one of the places written.
+void Decipher(TCards& cards, TRunState& s, uint8_t* __restrict data, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const TTurned t = Turn(cards, s);
+    const uint32_t swapCard = t.swap == s.rotor       ? t.atRotor
+                              : t.swap == s.lastPlain ? t.atPlain
+                              : t.swap == s.ratchet   ? t.atRatchet
+                              : t.swap == s.lastCipher ? t.atCipher
+                                                       : t.swapCardBefore;
+    const uint32_t sum = s.avalanche + swapCard;
+    s.avalanche = sum & 0xFF;
+    const uint32_t first = cards.Get(t.atRatchet + t.atRotor);
+    const uint32_t inner = ((t.atPlain + t.atCipher) & 0xFF) + cards.Get(sum);
+    const uint32_t in = data[i];
+    const uint32_t out = in ^ first ^ cards.Get(cards.Get(inner));
+    data[i] = static_cast<uint8_t>(out);
+    s.lastPlain = out;
+    s.lastCipher = in;
+  }
+}
+
+// Enciphering: every read of the next byte waits on this cipher byte through
+// five reads of the cards. The two sums on that chain go into the reads'
+// addresses, with no cut to eight bits between the reads.
+void Encipher(TCards& cards, TRunState& s, uint8_t* __restrict data, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const TTurned t = Turn(cards, s);
+    const uint32_t swapCard = cards.Get(t.swap);
+    const uint8_t* atAvalanche = cards.place + s.avalanche;
+    s.avalanche = (s.avalanche + swapCard) & 0xFF;
+    const uint32_t first = cards.Get(t.atRatchet + t.atRotor);
+    const uint8_t* innerBase = cards.place + ((t.atPlain + t.atCipher) & 0xFF);
+    // Both places are made before the chain's reads come back: the
+    // compiler would otherwise add them after each read.
+    asm("" : "+r"(atAvalanche), "+r"(innerBase));
+    const uint32_t in = data[i];
+    const uint32_t out = (in ^ first) ^ cards.Get(innerBase[atAvalanche[swapCard]]);
+    data[i] = static_cast<uint8_t>(out);
+    s.lastPlain = in;
+    s.lastCipher = out;
+  }
 }
 
 }  // namespace
 
 void TSapphire::EncryptBuffer(void* buffer, size_t count) {
   if (count == 0) return;
-  RunBuffer<true>(rotor_, ratchet_, avalanche_, lastPlain_, lastCipher_, cards_,
-                  static_cast<uint8_t*>(buffer), count);
+  TRunState s{rotor_, ratchet_, avalanche_, lastPlain_, lastCipher_};
+  TCards cards(cards_);
+  Encipher(cards, s, static_cast<uint8_t*>(buffer), count);
+  std::memcpy(cards_, cards.place, 256);
+  Keep(s.rotor, s.ratchet, s.avalanche, s.lastPlain, s.lastCipher);
 }
 
 void TSapphire::DecryptBuffer(void* buffer, size_t count) {
   if (count == 0) return;
-  RunBuffer<false>(rotor_, ratchet_, avalanche_, lastPlain_, lastCipher_, cards_,
-                   static_cast<uint8_t*>(buffer), count);
+  TRunState s{rotor_, ratchet_, avalanche_, lastPlain_, lastCipher_};
+  TCards cards(cards_);
+  Decipher(cards, s, static_cast<uint8_t*>(buffer), count);
+  std::memcpy(cards_, cards.place, 256);
+  Keep(s.rotor, s.ratchet, s.avalanche, s.lastPlain, s.lastCipher);
+}
+
+void TSapphire::Keep(uint32_t rotor, uint32_t ratchet, uint32_t avalanche, uint32_t lastPlain, uint32_t lastCipher) {
+  rotor_ = static_cast<uint8_t>(rotor);
+  ratchet_ = static_cast<uint8_t>(ratchet);
+  avalanche_ = static_cast<uint8_t>(avalanche);
+  lastPlain_ = static_cast<uint8_t>(lastPlain);
+  lastCipher_ = static_cast<uint8_t>(lastCipher);
 }
 
 void TSapphire::Burn() {

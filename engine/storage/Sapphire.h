@@ -43,6 +43,8 @@ class TSapphire {
  private:
   void SetUnkeyed();
   void RunKeySetup();
+  // Takes the indices a pass over a buffer ended with.
+  void Keep(uint32_t rotor, uint32_t ratchet, uint32_t avalanche, uint32_t lastPlain, uint32_t lastCipher);
 
   uint8_t rotor_ = 1;
   uint8_t ratchet_ = 3;
