@@ -173,22 +173,36 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
   return data;
 }
 
+TFileReader::TFileReader(const std::string& path, uint64_t maxSize)
+    : file_(std::make_unique<sys::TReadFile>(path)), path_(path) {
+  if (!file_->IsOpen()) FailFile(SCannotOpenFile, path);
+  CheckReadable(*file_, path, maxSize, size_);
+}
+
+TFileReader::~TFileReader() = default;
+
+size_t TFileReader::Read(void* data, size_t size) {
+  size = static_cast<size_t>(std::min<uint64_t>(size, size_ - done_));
+  if (size == 0) return 0;
+  const int64_t n = file_->Read(data, size);
+  if (n < 0) FailFile(SCannotReadFile, path_);
+  done_ += static_cast<uint64_t>(n);
+  return static_cast<size_t>(n);  // 0: the file shrank meanwhile
+}
+
 TSharedImage ReadFileImage(const std::string& path, uint64_t maxSize, const TReadProgress& progress,
                            size_t padding) {
-  sys::TReadFile file(path);
-  if (!file.IsOpen()) FailFile(SCannotOpenFile, path);
-  uint64_t size = 0;
-  CheckReadable(file, path, maxSize, size);
+  TFileReader file(path, maxSize);
+  const uint64_t size = file.Size();
   TSharedImage image = std::make_shared<TImageBuffer>(static_cast<size_t>(size) + padding);
   image->Shrink(static_cast<size_t>(size));
   size_t done = 0;
   if (progress) progress(0, size);
   while (done < image->Size()) {
     const size_t piece = progress ? std::min(image->Size() - done, kProgressPiece) : image->Size() - done;
-    const int64_t n = file.Read(image->Data() + done, piece);
-    if (n < 0) FailFile(SCannotReadFile, path);
+    const size_t n = file.Read(image->Data() + done, piece);
     if (n == 0) break;  // the file shrank meanwhile: what was read is the image
-    done += static_cast<size_t>(n);
+    done += n;
     if (progress) progress(done, size);
   }
   image->Shrink(done);

@@ -69,6 +69,32 @@ using TReadProgress = std::function<void(uint64_t done, uint64_t total)>;
 TSharedImage ReadFileImage(const std::string& path, uint64_t maxSize, const TReadProgress& progress = {},
                            size_t padding = 0);
 
+namespace sys {
+class TReadFile;
+}
+
+// Reads a regular file from its start a piece at a time, for a reader that
+// holds no more than a piece of it in memory. It opens and fails as
+// ReadFileImage does, and reads up to the size the file had when it was opened.
+class TFileReader {
+ public:
+  TFileReader(const std::string& path, uint64_t maxSize);
+  ~TFileReader();
+  TFileReader(const TFileReader&) = delete;
+  TFileReader& operator=(const TFileReader&) = delete;
+
+  uint64_t Size() const { return size_; }
+  // Up to size bytes: their count, 0 at the end; throws EInOutError "Cannot
+  // read file".
+  size_t Read(void* data, size_t size);
+
+ private:
+  std::unique_ptr<sys::TReadFile> file_;
+  std::string path_;
+  uint64_t size_ = 0;
+  uint64_t done_ = 0;
+};
+
 // Puts a file's bytes out through a buffer of its own; handed to the writing
 // callback of WriteFileAtomic and valid only during that call.
 class TFileWriter {

@@ -1,7 +1,10 @@
 #include "Json.h"
+#include "JsonInput.h"
+#include "ToolError.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -52,6 +55,75 @@ TEST(JsonTest, WritesStringsWithOnlyTheNeededEscapes) {
   std::string out;
   AppendJsonString(out, std::string("a\"\\/\n\t\x01\x1F\x7F") + std::string(1, '\0') + "Ж");
   EXPECT_EQ(out, "\"a\\\"\\\\/\\n\\t\\u0001\\u001f\x7F\\u0000Ж\"");
+}
+
+}  // namespace
+}  // namespace kerba::tool
+
+namespace kerba::tool {
+namespace {
+
+// A records input read in pieces of every size gives the same lines, each of
+// which the parser reads in place: across the pieces' ends, past a byte order
+// mark, with Windows line ends, without a last line end, and a line longer
+// than the reader's own piece.
+TEST(JsonTest, LinesReadInPiecesAreTheLinesOfTheWholeInput) {
+  const std::string longText(1500 * 1024, 'x');
+  const struct {
+    const char* name;
+    std::string input;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"empty", "", {}},
+      {"mark only", "\xEF\xBB\xBF", {}},
+      {"mark and lines", "\xEF\xBB\xBF{\"a\": 1}\n{\"a\": 2}\n", {"{\"a\": 1}", "{\"a\": 2}"}},
+      {"no last line end", "{\"a\": 1}\n\n{\"a\": 2}", {"{\"a\": 1}", "", "{\"a\": 2}"}},
+      {"windows line ends", "{\"a\": 1}\r\n{\"a\": 2}\r\n", {"{\"a\": 1}\r", "{\"a\": 2}\r"}},
+      {"a mark later is text", "{\"a\": 1}\n\xEF\xBB\xBF", {"{\"a\": 1}", "\xEF\xBB\xBF"}},
+      {"long line", "{\"a\": 1}\n{\"t\": \"" + longText + "\"}\n{\"a\": 3}",
+       {"{\"a\": 1}", "{\"t\": \"" + longText + "\"}", "{\"a\": 3}"}},
+  };
+  for (const auto& c : cases) {
+    for (const size_t piece : {size_t{1}, size_t{7}, size_t{1} << 16, c.input.size() + 1}) {
+      SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+      if (piece == 1 && c.input.size() > 100000) continue;  // a byte at a time would take long
+      size_t at = 0;
+      TJsonLines lines([&](char* data, size_t size) {
+        const size_t n = std::min({size, piece, c.input.size() - at});
+        std::memcpy(data, c.input.data() + at, n);
+        at += n;
+        return n;
+      });
+      std::vector<std::string> got;
+      simdjson::ondemand::parser parser;
+      std::string_view line;
+      while (lines.Next(line)) {
+        got.emplace_back(line);
+        if (line.empty() || line[0] != '{') continue;
+        simdjson::ondemand::document document;
+        ASSERT_EQ(IterateJson(parser, lines, line, document), simdjson::SUCCESS);
+        simdjson::ondemand::object object;
+        ASSERT_EQ(document.get_object().get(object), simdjson::SUCCESS);
+        size_t members = 0;
+        for (auto member : object) {
+          ASSERT_EQ(member.error(), simdjson::SUCCESS);
+          ++members;
+        }
+        EXPECT_EQ(members, 1u);
+      }
+      EXPECT_EQ(got, c.lines);
+      EXPECT_FALSE(lines.Next(line)) << "the end stays the end";
+    }
+  }
+}
+
+TEST(JsonTest, LinesOfAMissingFileNameIt) {
+  try {
+    (void)TJsonLines::FromFile("no such folder/records.jsonl");
+    FAIL() << "no error";
+  } catch (const TToolError& e) {
+    EXPECT_NE(std::string(e.what()).find("records.jsonl"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

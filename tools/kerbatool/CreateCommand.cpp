@@ -40,6 +40,17 @@ TJsonInput ReadInput(const std::string& path, const TToolEnvironment& env) {
   return TJsonInput(text);
 }
 
+// The records are read a piece at a time: only the store holds them whole.
+TJsonLines ReadLines(const std::string& path, const TToolEnvironment& env) {
+  if (path != "-") return TJsonLines::FromFile(path);
+  if (env.In == nullptr) throw TToolError("no standard input to read records from");
+  std::istream& in = *env.In;
+  return TJsonLines([&in](char* data, size_t size) {
+    in.read(data, static_cast<std::streamsize>(size));
+    return static_cast<size_t>(in.gcount());
+  });
+}
+
 class TRecordLoader {
  public:
   TRecordLoader(TKerbaCursor& store, const TToolEnvironment& env) : store_(store), env_(env) {
@@ -48,16 +59,12 @@ class TRecordLoader {
     if (autoInc_ == nullptr && !store.AutoIncName().empty()) autoInc_ = store.FindField(store.AutoIncName());
   }
 
-  void Load(const TJsonInput& input) {
-    const char* text = input.Data();
+  void Load(TJsonLines lines) {
     size_t lineNumber = 0;
-    for (size_t pos = 0; pos < input.Size();) {
-      const auto* newline = static_cast<const char*>(std::memchr(text + pos, '\n', input.Size() - pos));
-      const size_t end = newline != nullptr ? static_cast<size_t>(newline - text) : input.Size();
+    std::string_view line;
+    while (lines.Next(line)) {
       ++lineNumber;
-      const std::string_view line(text + pos, end - pos);
-      if (line.find_first_not_of(" \t\r") != std::string_view::npos) LoadLine(input, pos, line.size(), lineNumber);
-      pos = end + 1;
+      if (line.find_first_not_of(" \t\r") != std::string_view::npos) LoadLine(lines, line, lineNumber);
     }
     if (lossyLines_ > 0) {
       *env_.Err << "kerbatool create: warning: " << lossyLines_
@@ -91,9 +98,9 @@ class TRecordLoader {
   // The record goes into a new entry of the store and its values straight
   // into the entry's slots: a failure ends the whole create, and the store
   // with it, so a half-filled entry is never written.
-  void LoadLine(const TJsonInput& input, size_t offset, size_t length, size_t lineNumber) {
+  void LoadLine(const TJsonLines& lines, std::string_view line, size_t lineNumber) {
     simdjson::ondemand::document document;
-    if (const auto code = IterateJson(parser_, input, offset, length, document)) Fail(lineNumber, JsonErrorText(code));
+    if (const auto code = IterateJson(parser_, lines, line, document)) Fail(lineNumber, JsonErrorText(code));
     const TJsonType type = Take(document.type(), lineNumber);
     if (type != TJsonType::object) Fail(lineNumber, std::string("expected an object, got ") + JsonTypeName(type));
     std::string message;
@@ -167,7 +174,7 @@ int RunCreate(std::span<const std::string> args, const TToolEnvironment& env) {
   std::string message;
   if (!store.ReadTable(EmptyTableImage(fields), message))
     throw TToolError(Cp1251ToUtf8(SErrorOpeningTable + message));
-  if (const std::string* records = parsed.Value("records")) TRecordLoader(store, env).Load(ReadInput(*records, env));
+  if (const std::string* records = parsed.Value("records")) TRecordLoader(store, env).Load(ReadLines(*records, env));
 
   if (const std::string* annotation = parsed.Value("annotation")) {
     bool clean = true;

@@ -1,5 +1,6 @@
 #include "JsonInput.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -61,9 +62,96 @@ TJsonInput TJsonInput::FromFile(const std::string& path) {
   }
 }
 
+namespace {
+
+// What a records file is read in: small enough to stay in the processor's
+// caches, large enough that a read costs little beside parsing it.
+constexpr size_t kLinesPiece = size_t{1} << 20;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+TJsonLines::TJsonLines(std::function<size_t(char* data, size_t size)> read)
+    : read_(std::move(read)), buffer_(kLinesPiece + simdjson::SIMDJSON_PADDING) {}
+
+TJsonLines TJsonLines::FromFile(const std::string& path) {
+  try {
+    auto file = std::make_shared<kerba::TFileReader>(path, UINT64_MAX);
+    return TJsonLines([file](char* data, size_t size) {
+      try {
+        return file->Read(data, size);
+      } catch (const kerba::EInOutError& e) {
+        throw TToolError(kerba::Cp1251ToUtf8(e.Message));
+      }
+    });
+  } catch (const kerba::EInOutError& e) {
+    throw TToolError(kerba::Cp1251ToUtf8(e.Message));
+  }
+}
+
+bool TJsonLines::Refill() {
+  if (ended_) return false;
+  const size_t room = buffer_.size() - simdjson::SIMDJSON_PADDING;
+  if (end_ == room) {
+    // Full: the unread bytes move to the front, and when they fill more than
+    // half of it (a line longer than the piece), the piece doubles. Either
+    // way at least half a piece is read before the next move.
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    if (end_ > room / 2) buffer_.resize(2 * room + simdjson::SIMDJSON_PADDING);
+  }
+  const size_t n = read_(buffer_.data() + end_, buffer_.size() - simdjson::SIMDJSON_PADDING - end_);
+  if (n == 0) {
+    ended_ = true;
+    return false;
+  }
+  end_ += n;
+  // Only the input's first bytes can be a byte order mark.
+  if (!started_ && end_ >= kByteOrderMark.size()) {
+    started_ = true;
+    if (std::string_view(buffer_.data(), kByteOrderMark.size()) == kByteOrderMark) begin_ = kByteOrderMark.size();
+  }
+  return true;
+}
+
+bool TJsonLines::Next(std::string_view& line) {
+  size_t searched = begin_;
+  while (true) {
+    const auto* newline = static_cast<const char*>(std::memchr(buffer_.data() + searched, '\n', end_ - searched));
+    if (newline != nullptr) {
+      const auto end = static_cast<size_t>(newline - buffer_.data());
+      line = std::string_view(buffer_.data() + begin_, end - begin_);
+      begin_ = end + 1;
+      started_ = true;
+      return true;
+    }
+    // The unread bytes hold no line end: the search goes on after them (and
+    // after a byte order mark dropped meanwhile).
+    const size_t unread = end_ - begin_;
+    if (!Refill()) break;
+    searched = std::min(begin_ + unread, end_);
+  }
+  // The last line has no line end.
+  if (begin_ == end_) return false;
+  line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+  begin_ = end_;
+  return true;
+}
+
+size_t TJsonLines::Capacity(std::string_view line) const {
+  return static_cast<size_t>(buffer_.data() + end_ - line.data()) + simdjson::SIMDJSON_PADDING;
+}
+
 simdjson::error_code IterateJson(simdjson::ondemand::parser& parser, const TJsonInput& input, size_t offset,
                                  size_t length, simdjson::ondemand::document& document) {
   return parser.iterate(input.Data() + offset, length, input.Capacity(offset)).get(document);
+}
+
+simdjson::error_code IterateJson(simdjson::ondemand::parser& parser, const TJsonLines& lines,
+                                 std::string_view line, simdjson::ondemand::document& document) {
+  return parser.iterate(line.data(), line.size(), lines.Capacity(line)).get(document);
 }
 
 bool JsonDocumentEnded(simdjson::ondemand::document& document) {
