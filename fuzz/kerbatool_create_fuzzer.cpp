@@ -8,6 +8,7 @@
 // - the table written from the store reads back into the same fields and values;
 // - every value read back dumps into JSON that stores back into the same value
 //   (a dump reads back into the same records).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -50,10 +51,10 @@ class TBuffer {
 
 // One line of records as the command stores it; false when the command
 // would refuse the line.
-bool StoreLine(TKerbaCursor& store, simdjson::ondemand::parser& parser, const TJsonInput& input, size_t offset,
-               size_t length) {
+bool StoreLine(TKerbaCursor& store, simdjson::ondemand::parser& parser, const TJsonLines& lines,
+               std::string_view line) {
   simdjson::ondemand::document document;
-  if (IterateJson(parser, input, offset, length, document)) return false;
+  if (IterateJson(parser, lines, line, document)) return false;
   TJsonType type;
   if (document.type().get(type) || type != TJsonType::object) return false;
   simdjson::ondemand::object object;
@@ -143,17 +144,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!store.ReadTable(kerba::EmptyTableImage(fields), message)) Fault("an accepted schema makes no table", message);
   if (store.FieldCount() != static_cast<int>(fields.size())) Fault("an accepted schema loses fields");
 
-  const TJsonInput records(recordsText);
+  // The records come in pieces of a size the input picks, so that lines
+  // cross the pieces' ends anywhere.
+  const size_t piece = 1 + recordsText.size() % 61;
+  size_t at = 0;
+  TJsonLines lines([&](char* to, size_t room) {
+    const size_t n = std::min({room, piece, recordsText.size() - at});
+    if (n > 0) std::memcpy(to, recordsText.data() + at, n);  // an empty input may hold no address
+    at += n;
+    return n;
+  });
   simdjson::ondemand::parser parser;
-  const std::string_view text(records.Data(), records.Size());
-  for (size_t pos = 0; pos < text.size();) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(pos, end - pos);
-    if (line.find_first_not_of(" \t\r") != std::string_view::npos &&
-        !StoreLine(store, parser, records, pos, line.size()))
+  std::string_view line;
+  while (lines.Next(line)) {
+    if (line.find_first_not_of(" \t\r") != std::string_view::npos && !StoreLine(store, parser, lines, line))
       break;  // the command stops at the first line it refuses
-    pos = end + 1;
   }
 
   // The writer may refuse what no image can carry; the command then reports
