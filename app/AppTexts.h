@@ -117,8 +117,9 @@ inline constexpr char kStopCaption[] = "Подтверждение";
 inline constexpr char kStopQuestion[] = "Остановить конвертацию?";
 
 // Progress of a run: the file's bytes read (a percentage of its size), a
-// protected table's bytes deciphered, then its records read, the records looked at before anything is written, the
-// records copied, and the new file written.
+// protected table's bytes deciphered, then its records read, the records
+// looked at before anything is written, the records copied, and the new file
+// written.
 inline constexpr char kProgressReadOld[] = "Чтение delmo2table.d: %1% из %2";
 inline constexpr char kProgressDecipherOld[] = "Расшифровка delmo2table.d: %1% из %2";
 inline constexpr char kProgressParseOld[] = "Чтение записей delmo2table.d: %1 из %2";

@@ -117,9 +117,6 @@ int TKerbaDataset::SearchKeyExact(const TKeyBuffer& key, const std::string& keyF
     const std::string_view text =
         value.IsString() ? value.StringView() : std::string_view(converted = KeyValueText(value, field.Kind));
     ValueFromText(image + field.Offset, text, field);
-    // An empty text is a value: it equals a stored text of length 0, not a missing one.
-    if (text.empty() && value.IsString() && field.Kind == TKerbaFieldKind::String)
-      SetSlotPointer(image + field.Offset, AllocateBlock(1));
   };
   const size_t count = key.StoreKeys.size();
   if (keyValues.IsArray()) {
