@@ -80,7 +80,7 @@ LRESULT CALLBACK TextBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPara
 // A path field: a path too long for the box shows its beginning and its
 // folder's own name with "..." between them while the field has no focus;
 // with the focus it shows the path whole, to be scrolled and selected.
-LRESULT CALLBACK PathEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK PathEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   if (message == WM_PAINT && GetFocus() != edit) {
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(edit, &paint);
@@ -106,8 +106,18 @@ LRESULT CALLBACK PathEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
   }
   // The field is drawn whole again with the focus, and shortened without.
   if (message == WM_SETFOCUS || message == WM_KILLFOCUS) InvalidateRect(edit, nullptr, TRUE);
-  (void)data;
   return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+// The hint of a control of owner's, text pointing to its words.
+TOOLINFOW ToolInfo(HWND owner, HWND control, std::wstring& text) {
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = owner;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = text.data();
+  return tool;
 }
 
 void RegisterWindowClass() {
@@ -172,12 +182,7 @@ HWND TMainWindow::CreateChild(const wchar_t* type, const char* text, DWORD style
 
 void TMainWindow::AddTooltip(HWND control, const std::string& text) {
   std::wstring wide = Widen(text);
-  TOOLINFOW tool{};
-  tool.cbSize = sizeof(tool);
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = handle_;
-  tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = wide.data();
+  TOOLINFOW tool = ToolInfo(handle_, control, wide);
   SendMessageW(Tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
@@ -229,7 +234,7 @@ void TMainWindow::CreateControls() {
   SIZE caption{};
   const HDC dc = GetDC(lbLists);
   const HGDIOBJ old = SelectObject(dc, WindowFont(true));
-  const std::wstring listsCaption = Widen(" Копировать списки ");
+  const std::wstring listsCaption = WindowText(lbLists);
   GetTextExtentPoint32W(dc, listsCaption.c_str(), static_cast<int>(listsCaption.size()), &caption);
   SelectObject(dc, old);
   ReleaseDC(lbLists, dc);
@@ -456,11 +461,7 @@ void TMainWindow::SetPathText(TControl field, const std::string& path) {
   const HWND edit = Control(field);
   SetWindowTextW(edit, Widen(path).c_str());
   std::wstring tip = Widen(path);
-  TOOLINFOW tool{};
-  tool.cbSize = sizeof(tool);
-  tool.hwnd = handle_;
-  tool.uId = reinterpret_cast<UINT_PTR>(edit);
-  tool.lpszText = tip.data();
+  TOOLINFOW tool = ToolInfo(handle_, edit, tip);
   SendMessageW(Tooltips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   InvalidateRect(edit, nullptr, TRUE);
 }

@@ -180,6 +180,18 @@ inline std::vector<std::string> CatalogueFieldNames() {
           "From", "Forma", "DReg", "Kol", "Kolvo", "Note", "AppDate", "Img1", "Img2"};
 }
 
+// Makes a window over two fake tables with the catalogue's fields: the window
+// owns the tables, and from and to keep their addresses for the test.
+template <typename Window>
+void MakeWindowOverFakeTables(std::optional<Window>& window, FakeConversionTable*& from, FakeConversionTable*& to) {
+  auto fromTable = std::make_unique<FakeConversionTable>();
+  auto toTable = std::make_unique<FakeConversionTable>();
+  from = fromTable.get();
+  to = toTable.get();
+  from->fields = to->fields = CatalogueFieldNames();
+  window.emplace(std::move(fromTable), std::move(toTable));
+}
+
 // A record of the old catalogue: the registration number, pictures without
 // bytes, every other field Null.
 inline FakeRecord OldCatalogueRecord(std::string regN) {

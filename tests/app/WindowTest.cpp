@@ -41,12 +41,7 @@ const QString kAppTitle = QStringLiteral("Kavri converter v1 to v2.x");
 class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
-    auto fromTable = std::make_unique<FakeConversionTable>();
-    auto toTable = std::make_unique<FakeConversionTable>();
-    from = fromTable.get();
-    to = toTable.get();
-    from->fields = to->fields = CatalogueFieldNames();
-    window.emplace(std::move(fromTable), std::move(toTable));
+    MakeWindowOverFakeTables(window, from, to);
     window->BrowseFolderDialog.Hook = [this](const QString& title, QString& folder) {
       titles.push_back(title);
       if (!browseAnswer) return false;

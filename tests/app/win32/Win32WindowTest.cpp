@@ -86,12 +86,7 @@ Rect Place(HWND child) {
 class Win32WindowTest : public ::testing::Test {
  protected:
   Win32WindowTest() {
-    auto fromTable = std::make_unique<FakeConversionTable>();
-    auto toTable = std::make_unique<FakeConversionTable>();
-    from = fromTable.get();
-    to = toTable.get();
-    from->fields = to->fields = CatalogueFieldNames();
-    window.emplace(std::move(fromTable), std::move(toTable));
+    MakeWindowOverFakeTables(window, from, to);
     ScriptFolderDialog();
   }
   ~Win32WindowTest() override {
