@@ -8,11 +8,11 @@
 #
 # Needs xvfb, xdotool, imagemagick and python3 (for the demo catalogue).
 set -euo pipefail
+. "$(dirname "$0")/screenshot-support.sh"
 
 build=${1:-build/release}
 out="$(cd "$(dirname "$0")" && pwd)/kerbaview.png"
 work=$(mktemp -d)
-display=:$((90 + RANDOM % 100))
 app_pid=""
 xvfb=""
 trap 'kill "$app_pid" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -21,21 +21,12 @@ trap 'kill "$app_pid" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm 
 "$build/app/delmoconv2xto3x-cli" --from "$work/Kavri2" --images "$work/images" --to "$work/Kavri3" \
   --lists from,forma,kol >/dev/null
 
-Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 &
-xvfb=$!
-sleep 1
-export DISPLAY=$display
+start_xvfb 1280x800x24
 unset QT_QPA_PLATFORM
 ASAN_OPTIONS=detect_leaks=0 "$build/viewer/kerbaview" "$work/Kavri3/Table/delmo3table.d" >/dev/null 2>&1 &
 app_pid=$!
 
-window=""
-for _ in $(seq 50); do
-  window=$(xdotool search --name '^delmo3table.d' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "the window did not appear" >&2; exit 1; }
+window=$(wait_for_window 50 --name '^delmo3table.d') || { echo "the window did not appear" >&2; exit 1; }
 xdotool windowmove "$window" 0 0 windowsize "$window" 1260 760
 sleep 1.5
 
@@ -49,9 +40,4 @@ sleep 0.5
 xdotool key Tab
 sleep 1
 
-import -window root "$work/root.png"
-geometry=$(xdotool getwindowgeometry "$window" | awk '/Position/ {print $2} /Geometry/ {print $2}' | tr '\n' ' ')
-read -r position size <<<"$geometry"
-x=${position%,*}; y=${position#*,}
-convert "$work/root.png" -crop "${size}+${x}+${y}" +repage "$out"
-echo "wrote $out"
+shoot_window "$window" "$out"

@@ -20,6 +20,7 @@
 # xvfb, xdotool, imagemagick and wine64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. docs/screenshot-support.sh
 build=$PWD/${1:-build/windows}
 app=$build/bin/delmoconv2xto3x.exe
 out=docs/delmoconv2xto3x-windows.png
@@ -36,17 +37,14 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all LC_ALL=C.UTF-8 WINEDLLOVERRIDES="m
 # where the machine has a Russian UTF-8 locale.
 ru=$(locale -a 2>/dev/null | grep -i -m1 '^ru_RU\.utf-\?8$' || true)
 [ -z "$ru" ] || LC_ALL=$ru
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
+xvfb=""
 cleanup() {
   "$wineserver" -k 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-sleep 1
+start_xvfb 1024x768x24
 "$wine" wineboot --init >/dev/null 2>&1 || true
 
 demo=${2:-}
@@ -65,13 +63,8 @@ fi
 demo=$(cd "$demo" && pwd)
 
 "$wine" "$app" >/dev/null 2>&1 &
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Kavri converter v2.x to v3.x$' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "the window did not appear" >&2; exit 1; }
+window=$(wait_for_window 100 --name '^Kavri converter v2.x to v3.x$') ||
+  { echo "the window did not appear" >&2; exit 1; }
 sleep 1
 
 # Clicks at a point of the window's client area (wine draws no frame on a
@@ -80,13 +73,9 @@ click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.7; }
 # Chooses a folder in the folder dialog that the click opened: types the
 # folder's Windows path into its name box and presses its Open button.
 choose() {
-  local dialog=""
-  for _ in $(seq 50); do
-    dialog=$(xdotool search --onlyvisible --name '^Выберите каталог' 2>/dev/null | head -1 || true)
-    [ -n "$dialog" ] && break
-    sleep 0.2
-  done
-  [ -n "$dialog" ] || { echo "the folder dialog did not appear" >&2; exit 1; }
+  local dialog
+  dialog=$(wait_for_window 50 --onlyvisible --name '^Выберите каталог') ||
+    { echo "the folder dialog did not appear" >&2; exit 1; }
   sleep 1
   xdotool windowfocus "$dialog" 2>/dev/null || true
   xdotool type --delay 20 "$("$wine" winepath -w "$1" 2>/dev/null)"
@@ -110,10 +99,7 @@ else
   sleep 3  # the message at the end shows over the window
 fi
 
-import -window root "$work/root.png"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-convert "$work/root.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out"
-echo "wrote $out"
+shoot_window "$window" "$out"
 if [ "$running" = running ]; then
   # Escape asks whether to stop; Enter answers with the default, "Да".
   xdotool key Escape

@@ -15,30 +15,23 @@
 # the window is then shot while it reads the table. Needs xvfb, xdotool and
 # imagemagick.
 set -euo pipefail
+. "$(dirname "$0")/screenshot-support.sh"
 
 build=${1:-build/release}
 app="$build/app/delmoconv2xto3x"
 out="$(dirname "$0")/delmoconv2xto3x.png"
 running=${5:-}
 [ "$running" = running ] && out="$(dirname "$0")/delmoconv2xto3x-running.png"
-display=:$((90 + RANDOM % 100))
-
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-xvfb=$!
+app_pid=""
+xvfb=""
 trap 'kill "$app_pid" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
-sleep 1
-export DISPLAY=$display
+start_xvfb 1024x768x24
 unset QT_QPA_PLATFORM
 ASAN_OPTIONS=detect_leaks=0 "$app" >/dev/null 2>&1 &
 app_pid=$!
 
-window=""
-for _ in $(seq 50); do
-  window=$(xdotool search --name '^Kavri converter v2.x to v3.x$' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "the window did not appear" >&2; exit 1; }
+window=$(wait_for_window 50 --name '^Kavri converter v2.x to v3.x$') ||
+  { echo "the window did not appear" >&2; exit 1; }
 sleep 1
 
 # Clicks at a point of the window's client area.
@@ -47,7 +40,7 @@ click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.7; }
 # folder and confirms; a dialog that only entered the folder is confirmed again.
 dialog_open() { xdotool search --name '^Выберите каталог' >/dev/null 2>&1; }
 choose() {
-  for _ in $(seq 25); do dialog_open && break; sleep 0.2; done
+  wait_for_window 25 --name '^Выберите каталог' >/dev/null || true
   sleep 0.5
   xdotool key ctrl+a type --delay 20 "$1"
   xdotool key Return
@@ -70,17 +63,7 @@ if [ $# -ge 4 ]; then
   fi
 fi
 
-# Shoots the window (and what lies over it) into a file.
-shoot() {
-  import -window root /tmp/kavri-root.$$.png
-  geometry=$(xdotool getwindowgeometry "$window" | awk '/Position/ {print $2} /Geometry/ {print $2}' | tr '\n' ' ')
-  read -r position size <<<"$geometry"
-  x=${position%,*}; y=${position#*,}
-  convert /tmp/kavri-root.$$.png -crop "${size}+${x}+${y}" +repage "$1"
-  rm -f /tmp/kavri-root.$$.png
-  echo "wrote $1"
-}
-shoot "$out"
+shoot_window "$window" "$out"
 
 if [ "$running" = running ]; then
   # Escape asks whether to stop; Enter answers with the default, "Да".
@@ -88,5 +71,5 @@ if [ "$running" = running ]; then
   sleep 1
   xdotool key Return
   sleep 2
-  if [ -n "${STOPPED_SHOT:-}" ]; then shoot "$STOPPED_SHOT"; fi
+  if [ -n "${STOPPED_SHOT:-}" ]; then shoot_window "$window" "$STOPPED_SHOT"; fi
 fi
