@@ -104,6 +104,7 @@ const std::pair<const char*, const char*> kTexts[] = {
     {kerba::SCalcOrBlobInKey, "В списке ключевых полей есть вычисляемые поля или поля BLOB"},
     {kerba::SNotEditing, "Таблица не в режиме правки или вставки"},
     {kerba::SCannotEditCalcFields, "Вычисляемые поля нельзя изменить"},
+    {kerba::SCannotEditFiltered, "Записи нельзя изменять во время их фильтрации"},
     {kerba::SFieldReadOnly, "Поле '%s' только для чтения!"},
     {kerba::SReadOnlyInsert, "Доступ только для чтения: добавлять записи нельзя!"},
     {kerba::SReadOnlyEdit, "Запись только для чтения нельзя изменить"},

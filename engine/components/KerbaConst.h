@@ -129,6 +129,7 @@ inline constexpr const char* const EngineMessages[] = {
     SCalcOrBlobInKey,
     SNotEditing,
     SCannotEditCalcFields,
+    SCannotEditFiltered,
     SFieldReadOnly,
     SReadOnlyInsert,
     SReadOnlyEdit,

@@ -161,7 +161,8 @@ class TKerbaDataset : public TDataSet {
   void CheckOpen() const;
   int ChangeCount() const { return changeCount_; }
   bool HasChanges() const { return changeCount_ > 0; }
-  bool ViewSorted() const { return viewSorted_; }
+  // The view is in index order, as comparisons order the index fields now.
+  bool ViewSorted() const;
   bool RangeActive() const { return rangeActive_; }
   // The record store (nil before the first load); shared with clones.
   TKerbaCursor* Store() const { return store_; }
@@ -417,6 +418,8 @@ class TKerbaDataset : public TDataSet {
   // The two ways of SearchKey; each returns the found view index or -1.
   int SearchKeyExact(const TKeyBuffer& key, const std::string& keyFields, const TVariant& keyValues);
   int SearchKeyByValues(const TKeyBuffer& key, const TVariant& keyValues, TLocateOptions options);
+  // The search key as it stands, through the key cache when it can answer.
+  int FindExactKey(const TKeyBuffer& key, bool binary);
   // Whether the record passes the Filter text and OnFilterRecord (in dsFilter).
   bool RecordAccepted(const TKerbaRecord* record, bool byText);
 
@@ -463,6 +466,10 @@ class TKerbaDataset : public TDataSet {
   bool loadingImage_ = false;
   bool rangeActive_ = false;
   bool viewSorted_ = false;
+  // Whether each index field ordered by length (OrdersByLength) when the view
+  // was sorted: the store's field descriptions are shared, and a key of this
+  // dataset or of a clone may switch a short text's order later.
+  std::vector<bool> sortedByLength_;
   int changeCount_ = 0;
   const TKerbaRecord* recordUnderTest_ = nullptr;
   std::unique_ptr<TKerbaCFieldList> conditions_;

@@ -19,6 +19,8 @@ inline constexpr const char* SCalcOrBlobInKey = "There are calc or BLOB fields i
 
 inline constexpr const char* SNotEditing = "Table is not in edit or insert mode";
 inline constexpr const char* SCannotEditCalcFields = "Cannot edit CalcFields";
+// A data field written while the dataset tests records (OnFilterRecord, a search with options).
+inline constexpr const char* SCannotEditFiltered = "Records cannot be changed while they are being filtered";
 inline constexpr const char* SFieldReadOnly = "Field '%s' is read only!";
 
 inline constexpr const char* SReadOnlyInsert = "You have read only access, you can not add records!";

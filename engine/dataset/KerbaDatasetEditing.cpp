@@ -250,12 +250,21 @@ void TKerbaDataset::ReloadView() {
     CloseAfterFailedReload();
     DatabaseError(SStructureChanged, this);
   }
-  // Every key buffer pointed into the field descriptions the reload replaced.
-  ResolveKeyBuffersAgain();
-  CacheDefaultTexts();
-  ApplyMasterRange();
-  InitKeyBuffer(kbIndex);
-  if (store_->RecordCount() > 0) RebuildView(false);
+  try {
+    // Every key buffer pointed into the field descriptions the reload replaced.
+    ResolveKeyBuffersAgain();
+    CacheDefaultTexts();
+    ApplyMasterRange();
+    InitKeyBuffer(kbIndex);
+    if (store_->RecordCount() > 0) RebuildView(false);
+  } catch (...) {
+    // The records the view showed went with the reload: a view that cannot
+    // be made again (an index kept after its refusal, a filter that raises)
+    // leaves nothing to show, and the dataset closes rather than stay open
+    // without records.
+    CloseAfterFailedReload();
+    throw;
+  }
 }
 
 void TKerbaDataset::CloseAfterFailedReload() {

@@ -153,10 +153,14 @@ void TKerbaDataset::SetFieldData(TField* field, const void* buffer) {
     SetCalcFieldData(field, image, buffer);
   } else {
     if (state == dsCalcFields) DatabaseError(SCannotEditCalcFields, this);
-    const bool keyOrFilter = state == dsSetKey || state == dsFilter;
-    if (field->ReadOnly() && !keyOrFilter) DatabaseErrorFmt(SFieldReadOnly, {field->DisplayName()}, this);
+    // The filter state reads the store's own record, not a copy: a write there
+    // would change the record past the edit cycle (read-only guards, events,
+    // key checks, change tracking) while the view is being made from it.
+    if (state == dsFilter) DatabaseError(SCannotEditFiltered, this);
+    const bool key = state == dsSetKey;
+    if (field->ReadOnly() && !key) DatabaseErrorFmt(SFieldReadOnly, {field->DisplayName()}, this);
     // The store numbers new records itself; an assigned number is ignored.
-    if (dynamic_cast<TAutoIncField*>(field) != nullptr && !keyOrFilter) return;
+    if (dynamic_cast<TAutoIncField*>(field) != nullptr && !key) return;
     field->Validate(buffer);
     SetDataFieldData(field, image, buffer);
   }

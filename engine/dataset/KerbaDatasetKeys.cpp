@@ -139,22 +139,41 @@ std::string TKerbaDataset::FieldValuesText(TDataSet& dataSet, std::string_view f
 
 // ---- Index order ----
 
+// Both setters post a pending edit before they change anything, so that a
+// post that fails leaves the order as it was; a rebuild that fails later
+// leaves the view no longer counted as sorted.
 void TKerbaDataset::SetIndexFieldNames(const std::string& value) {
   if (value == indexFieldNames_) return;
+  if (Active()) CheckBrowseMode();
   indexFieldNames_ = value;
-  if (Active()) {
+  if (!Active()) return;
+  try {
     InitKeyBuffer(kbIndex);
-    RebuildView(false);
+  } catch (...) {
+    // The names stay set; the view keeps the order of the index before.
+    viewSorted_ = false;
+    throw;
   }
+  RebuildView(false);
 }
 
 void TKerbaDataset::SetSortOptions(TKerbaSortOptions value) {
+  if (Active()) CheckBrowseMode();
   sortOptions_ = value;
   if (Active()) RebuildView(false);
 }
 
+bool TKerbaDataset::ViewSorted() const {
+  if (!viewSorted_) return false;
+  const TKeyBuffer* index = keyBuffers_[kbIndex].get();
+  if (index == nullptr || index->StoreKeys.size() != sortedByLength_.size()) return false;
+  for (size_t i = 0; i < sortedByLength_.size(); ++i)
+    if (OrdersByLength(*index->StoreKeys[i]) != sortedByLength_[i]) return false;
+  return true;
+}
+
 void TKerbaDataset::MoveNewRecordIntoOrder() {
-  if (indexFieldNames_.empty() || !viewSorted_ || (sortOptions_ & vsoInsertInOrder) == 0 || view_.empty()) return;
+  if (indexFieldNames_.empty() || !ViewSorted() || (sortOptions_ & vsoInsertInOrder) == 0 || view_.empty()) return;
   KeyFieldList keys;
   ResolveFieldList(*store_, indexFieldNames_, keys);
   const int place = FindInsertPlace(view_, view_.back()->Data, keys, (sortOptions_ & vsoDescendSort) != 0);
@@ -255,7 +274,7 @@ int TKerbaDataset::FindKeyInView(int start, bool binary) const {
 }
 
 bool TKerbaDataset::CanBinarySearch(std::string_view fieldNames) const {
-  if ((sortOptions_ & vsoCaseInsensitive) != 0 || !viewSorted_) return false;
+  if ((sortOptions_ & vsoCaseInsensitive) != 0 || !ViewSorted()) return false;
   // The names lead the index names, ignoring the case of ASCII letters.
   const std::string_view index = indexFieldNames_;
   if (index.size() < fieldNames.size()) return false;

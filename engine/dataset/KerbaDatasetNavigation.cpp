@@ -288,30 +288,34 @@ void TKerbaDataset::FillView() {
     keyCache_.Adopt(std::move(prefixes), *index->StoreKeys.front(), store_->Generation(), viewVersion_);
   // The store's order is no index order.
   viewSorted_ = sorted;
+  sortedByLength_.clear();
+  if (sorted)
+    for (const TKerbaField* field : index->StoreKeys) sortedByLength_.push_back(OrdersByLength(*field));
 }
 
 void TKerbaDataset::RebuildView(bool resetPosition) {
-  if (Filtered() && !Filter().empty()) PrepareFilter();
-
   const TKerbaRecord* remembered = nullptr;
-  if (viewReady_) {
-    CheckBrowseMode();
-    // The record shown now, by identity; the buffer's record number is only a hint.
-    if (!view_.empty() && ActiveBuffer() != nullptr) {
-      const int index = ViewIndexOf(ActiveRecord(), GetRecNo() - 1);
-      if (index >= 0) remembered = view_[static_cast<size_t>(index)];
-    }
-    DisableControls();
-    DoBeforeScroll();
-  }
-
+  bool controlsDisabled = false;
   try {
+    if (Filtered() && !Filter().empty()) PrepareFilter();
+    if (viewReady_) {
+      CheckBrowseMode();
+      // The record shown now, by identity; the buffer's record number is only a hint.
+      if (!view_.empty() && ActiveBuffer() != nullptr) {
+        const int index = ViewIndexOf(ActiveRecord(), GetRecNo() - 1);
+        if (index >= 0) remembered = view_[static_cast<size_t>(index)];
+      }
+      DisableControls();
+      controlsDisabled = true;
+      DoBeforeScroll();
+    }
     FillView();
   } catch (...) {
     // The view and the current record are still the ones the buffers show;
-    // the order they were sorted by may not be the one now asked for.
+    // the order they were sorted by may not be the one now asked for (the
+    // caller may have changed the index or the options already).
     viewSorted_ = false;
-    if (viewReady_) {
+    if (controlsDisabled) {
       CursorPosChanged();
       EnableControls();
     }

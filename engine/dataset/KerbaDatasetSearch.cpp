@@ -48,12 +48,25 @@ bool SlotMatches(const TKeyMatch& match, const uint8_t* data, bool partial, cons
   const uint8_t* slot = data + match.Slot->Offset;
   std::string_view text =
       match.Slot->Kind == TKerbaFieldKind::String ? SlotText(slot) : SmallStrText(slot, *match.Slot);
-  text = text.substr(0, match.MaxLength);
-  // A String slot without a text is null; one that points to a text of
-  // length 0 holds the empty text, a value like any other.
-  const bool isNull = match.Slot->Kind == TKerbaFieldKind::String ? SlotPointer(slot) == nullptr : text.empty();
-  if (isNull) return false;
-  return TextMatches(text, match.Text, partial, upper);
+  // A blank field reads as the empty text, as a text stored with length 0
+  // does: an empty key finds both.
+  return TextMatches(text.substr(0, match.MaxLength), match.Text, partial, upper);
+}
+
+// Whether a record equals the key on its first count key fields, where a key
+// field marked in emptyText (a String searched with the empty text) equals a
+// blank field and a text of length 0 alike.
+bool EqualsKey(const uint8_t* data, const uint8_t* key, const KeyFieldList& keys, int count,
+               const std::vector<bool>& emptyText) {
+  if (data == nullptr) return false;
+  const size_t n = count < 0 ? keys.size() : std::min(keys.size(), static_cast<size_t>(count));
+  for (size_t i = 0; i < n; ++i) {
+    const TKerbaField& field = *keys[i];
+    const bool equal = emptyText[i] ? SlotText(data + field.Offset).empty()
+                                    : CompareFieldValues(data + field.Offset, key + field.Offset, field, false) == 0;
+    if (!equal) return false;
+  }
+  return true;
 }
 
 // The framework's comparison of a field's value with a key value.
@@ -92,6 +105,9 @@ bool TKerbaDataset::SearchKey(const std::string& keyFields, const TVariant& keyV
 
 int TKerbaDataset::SearchKeyExact(const TKeyBuffer& key, const std::string& keyFields, const TVariant& keyValues) {
   uint8_t* image = keyBuffers_[kbSearch]->Image();
+  // String key fields searched with the empty text: a field empty in either
+  // form (blank, or a text stored with length 0) equals it.
+  std::vector<bool> emptyText(key.StoreKeys.size(), false);
   const auto put = [&](size_t i, const TVariant& value) {
     // A null element leaves its key field empty: the search then looks for the empty value.
     if (value.IsClear()) return;
@@ -105,11 +121,13 @@ int TKerbaDataset::SearchKeyExact(const TKeyBuffer& key, const std::string& keyF
     }
     if (value.IsString() && field.Kind == TKerbaFieldKind::String) {
       // The text as the field holds it, up to its size and its first zero
-      // byte, in a block of its own length. Even an empty text is a value:
-      // it equals a stored text of length 0, not a missing one.
-      uint8_t* slot = image + field.Offset;
-      SetSlotText(slot, value.StringView().substr(0, static_cast<size_t>(std::max<int>(field.Size, 0))));
-      if (SlotPointer(slot) == nullptr) SetSlotPointer(slot, AllocateBlock(1));
+      // byte, in a block of its own length.
+      std::string_view text = value.StringView().substr(0, static_cast<size_t>(std::max<int>(field.Size, 0)));
+      text = text.substr(0, text.find('\0'));
+      if (text.empty())
+        emptyText[i] = true;
+      else
+        SetSlotText(image + field.Offset, text);
       return;
     }
     // Anything else through its key text.
@@ -126,9 +144,37 @@ int TKerbaDataset::SearchKeyExact(const TKeyBuffer& key, const std::string& keyF
     put(0, keyValues);
   }
   const bool binary = CanBinarySearch(keyFields);
+  std::vector<uint8_t*> emptySlots;
+  for (size_t i = 0; i < emptyText.size(); ++i)
+    if (emptyText[i]) emptySlots.push_back(image + key.StoreKeys[i]->Offset);
+  if (emptySlots.empty()) return FindExactKey(key, binary);
+  // A scan tests both forms at once; so does it for more empty texts than
+  // the searches below should take combinations of.
+  if (!binary || emptySlots.size() > 4) {
+    for (int index = 0; index < ViewCount(); ++index)
+      if (EqualsKey(view_[static_cast<size_t>(index)]->Data, image, key.StoreKeys, key.CompareCount, emptyText))
+        return index;
+    return -1;
+  }
+  // In key order the two forms are neighbours, each found by its own search:
+  // every combination of forms is searched, and the first record in view
+  // order wins.
+  int found = -1;
+  for (size_t forms = 0; forms < (size_t{1} << emptySlots.size()); ++forms) {
+    for (size_t j = 0; j < emptySlots.size(); ++j) {
+      FreeBlock(emptySlots[j]);
+      if ((forms >> j & 1) != 0) SetSlotPointer(emptySlots[j], AllocateBlock(1));
+    }
+    const int index = FindExactKey(key, binary);
+    if (index >= 0 && (found < 0 || index < found)) found = index;
+  }
+  return found;
+}
+
+int TKerbaDataset::FindExactKey(const TKeyBuffer& key, bool binary) {
   if (binary && (sortOptions_ & vsoDescendSort) == 0) {
     const int index =
-        keyCache_.Find(view_, image, key.StoreKeys, key.CompareCount, store_->Generation(), viewVersion_);
+        keyCache_.Find(view_, key.Image(), key.StoreKeys, key.CompareCount, store_->Generation(), viewVersion_);
     if (index != TViewKeyCache::kUnknown) return index;
   }
   return FindKeyInView(0, binary);

@@ -109,14 +109,16 @@ void TViewKeyCache::Adopt(std::vector<uint64_t> prefixes, const TKerbaField& fie
                           uint64_t viewVersion) {
   adopted_ = std::move(prefixes);
   adoptedField_ = &field;
+  adoptedByLength_ = OrdersByLength(field);
   adoptedGeneration_ = storeGeneration;
   adoptedVersion_ = viewVersion;
 }
 
 bool TViewKeyCache::Current(const TKerbaField& field, size_t size, uint64_t storeGeneration,
                             uint64_t viewVersion) const {
-  return built_ && field_ == &field && kind_ == field.Kind && offset_ == field.Offset && size_ == size &&
-         storeGeneration_ == storeGeneration && viewVersion_ == viewVersion;
+  return built_ && field_ == &field && kind_ == field.Kind && byLength_ == OrdersByLength(field) &&
+         offset_ == field.Offset && size_ == size && storeGeneration_ == storeGeneration &&
+         viewVersion_ == viewVersion;
 }
 
 void TViewKeyCache::Build(std::span<TKerbaRecord* const> view, const TKerbaField& field, uint64_t storeGeneration,
@@ -126,8 +128,8 @@ void TViewKeyCache::Build(std::span<TKerbaRecord* const> view, const TKerbaField
   std::vector<uint64_t> prefixes;
   // The prefixes the view's sort left are those of this view when nothing
   // has changed since.
-  if (adoptedField_ == &field && adoptedGeneration_ == storeGeneration && adoptedVersion_ == viewVersion &&
-      adopted_.size() == n)
+  if (adoptedField_ == &field && adoptedByLength_ == OrdersByLength(field) && adoptedGeneration_ == storeGeneration &&
+      adoptedVersion_ == viewVersion && adopted_.size() == n)
     prefixes.swap(adopted_);
   adopted_ = {};
   adoptedField_ = nullptr;
@@ -150,6 +152,7 @@ void TViewKeyCache::Build(std::span<TKerbaRecord* const> view, const TKerbaField
   }
   field_ = &field;
   kind_ = field.Kind;
+  byLength_ = OrdersByLength(field);
   offset_ = field.Offset;
   size_ = n;
   storeGeneration_ = storeGeneration;

@@ -33,6 +33,13 @@
 
 namespace kerba {
 
+// Whether a field's values order by length before their characters: a short
+// text shown right-justified. The field's Alignment may switch it at any
+// key's initialisation, so orders and copies made under one setting say so.
+inline bool OrdersByLength(const TKerbaField& field) {
+  return field.Kind == TKerbaFieldKind::SmallStr && field.Alignment == 1;
+}
+
 class TViewKeyCache {
  public:
   // Find's answer when the cache cannot tell.
@@ -53,7 +60,8 @@ class TViewKeyCache {
            uint64_t storeGeneration, uint64_t viewVersion);
 
   // Keeps the KeyPrefix of field for every record of a view in view order,
-  // as its sort left them, for the copy made for that version of the view.
+  // as its sort left them, for the copy made for that version of the view
+  // while the field orders as it did then.
   void Adopt(std::vector<uint64_t> prefixes, const TKerbaField& field, uint64_t storeGeneration,
              uint64_t viewVersion);
 
@@ -92,6 +100,7 @@ class TViewKeyCache {
   size_t capacity_ = 0;  // a power of two
   const TKerbaField* field_ = nullptr;
   TKerbaFieldKind kind_ = TKerbaFieldKind::Unknown;
+  bool byLength_ = false;  // OrdersByLength(field) when the copy was made
   int32_t offset_ = 0;
   size_t size_ = 0;
   uint64_t storeGeneration_ = 0;
@@ -100,6 +109,7 @@ class TViewKeyCache {
   // Prefixes handed over by the view's sort, for the version they name.
   std::vector<uint64_t> adopted_;
   const TKerbaField* adoptedField_ = nullptr;
+  bool adoptedByLength_ = false;
   uint64_t adoptedGeneration_ = 0;
   uint64_t adoptedVersion_ = 0;
   // The version the searches without a copy were counted for.

@@ -168,21 +168,26 @@ TEST_F(FeaturesTogetherTest, EachPathLeavesTheDatasetConsistent) {
          ds.Refresh();
          EXPECT_EQ(Key(ds), "b");
        }},
-      {"a text of length 0 is a value that an empty key finds",
+      {"a text of length 0 is a value that an empty key finds, as it finds a blank one",
        [](TTestDataset& ds) {
          // As the reader keeps a String stored with length 0: a text, not a missing value.
          const TKerbaField* name = ds.Store()->FindField("Name");
          uint8_t* slot = ds.Store()->RecordAt(2)->Data + name->Offset;
          FreeBlock(slot);
          SetSlotPointer(slot, AllocateBlock(1));
-         ds.First();
-         for (const TLocateOptions options :
-              {TLocateOptions{}, TLocateOptions{loCaseInsensitive}, TLocateOptions{loPartialKey}}) {
-           ds.First();
-           EXPECT_TRUE(ds.Locate("Name", "", options));
-           EXPECT_EQ(Key(ds), "f");
+         // Blank b and d first in view order, then without them: length 0 alone.
+         for (const char* filter : {"", "Key > 'd'"}) {
+           ds.SetFilter(filter);
+           ds.SetFiltered(true);
+           for (const TLocateOptions options : {TLocateOptions{}, TLocateOptions{loCaseInsensitive}}) {
+             ds.Last();
+             EXPECT_TRUE(ds.Locate("Name", "", options));
+             EXPECT_EQ(Key(ds), *filter == '\0' ? "b" : "f");
+           }
          }
          // A null key element searches for the missing value.
+         EXPECT_FALSE(ds.Locate("Name", VarArrayOf({TVariant::Null()}), {}));
+         ds.SetFiltered(false);
          EXPECT_TRUE(ds.Locate("Name", VarArrayOf({TVariant::Null()}), {}));
          EXPECT_EQ(Key(ds), "b");
        }},

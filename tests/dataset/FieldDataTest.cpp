@@ -1,5 +1,7 @@
 // Reading and writing field values in every state, and BLOB streams.
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "dataset/DatasetFixture.h"
 #include "dataset/KerbaBlobStream.h"
@@ -127,6 +129,52 @@ TEST_F(FieldDataTest, WritingOutsideAnEditIsRefused) {
   ds.FieldByName("Name")->SetDisplayLabel("Family name");
   EXPECT_EQ(ErrorOf([&] { ds.FieldByName("Name")->SetAsString("x"); }), "Field 'Family name' is read only!");
   EXPECT_EQ(ds.FieldByName("Name")->AsString(), "Smith");
+}
+
+// The filter state reads the store's own records: a handler that writes there
+// would change a record past the edit cycle (read-only guards, events, key
+// checks, change tracking) while the view is being built from it. Every such
+// write is refused, on every path that runs the handler, and changes nothing.
+TEST_F(FieldDataTest, WritesWhileRecordsAreFilteredAreRefused) {
+  const struct {
+    const char* field;
+    std::function<void(TField&)> write;
+  } writes[] = {
+      {"Name", [](TField& f) { f.SetAsString("x"); }},
+      {"Name", [](TField& f) { f.Clear(); }},
+      {"Code", [](TField& f) { f.SetAsString("Z9"); }},
+      {"Qty", [](TField& f) { f.SetAsInteger(99); }},
+      {"ID", [](TField& f) { f.SetAsInteger(99); }},
+  };
+  const struct {
+    const char* name;
+    std::function<void(TTestDataset&)> run;
+  } paths[] = {
+      {"filtering the view", [](TTestDataset& ds) { ds.SetFiltered(true); }},
+      {"FindFirst", [](TTestDataset& ds) { ds.FindFirst(); }},
+      {"FindLast with a filter text", [](TTestDataset& ds) {
+         ds.SetFilter("Qty > 5");
+         ds.FindLast();
+       }},
+  };
+  for (const auto& path : paths) {
+    for (const auto& write : writes) {
+      SCOPED_TRACE(std::string(path.name) + " writing " + write.field);
+      TTestDataset ds(FourPeople());
+      ds.Open();
+      ds.Next();
+      ds.OnFilterRecord = [&](TDataSet& d, bool&) { write.write(*d.FieldByName(write.field)); };
+      EXPECT_EQ(ErrorOf([&] { path.run(ds); }), "Records cannot be changed while they are being filtered");
+      ds.OnFilterRecord = nullptr;
+      EXPECT_EQ(ds.State(), dsBrowse);
+      EXPECT_EQ(ds.FieldByName("Name")->AsString(), "adams");
+      EXPECT_EQ(ds.ChangeCount(), 0);
+      EXPECT_EQ(ds.Column("Name"), "Smith,adams,Brown,Clark");
+      EXPECT_EQ(ds.Column("Code"), "S1,A2,B3,C4");
+      EXPECT_EQ(ds.Column("Qty"), "10,0,30,20");
+      EXPECT_EQ(ds.Column("ID"), "1,2,3,4");
+    }
+  }
 }
 
 TEST_F(FieldDataTest, ValidationRunsBeforeTheValueIsStored) {

@@ -97,6 +97,43 @@ TEST_F(FilterTest, EveryRebuildSeesEditsDeletionsAndNewRecords) {
   EXPECT_EQ(ds.Column("Name"), "Clark");
 }
 
+// The names FindFirst and FindNext reach with the Filter text, record by
+// record, without making it the view's.
+std::string FoundOneByOne(TTestDataset& ds, const std::string& filter) {
+  ds.SetFiltered(false);
+  ds.SetFilter(filter);
+  std::string names;
+  for (bool more = ds.FindFirst(); more; more = ds.FindNext())
+    names += (names.empty() ? "" : ",") + ds.FieldByName("Name")->AsString();
+  return names;
+}
+
+// A handler that tries to change the records it filters leaves the records,
+// the count of changes and the filter's column copies as they were: the
+// view a filter makes over the copies and the records FindFirst and FindNext
+// test one by one stay the same set.
+TEST_F(FilterTest, AHandlerThatWritesChangesNeitherRecordsNorCopies) {
+  TTestDataset ds(PeopleImage({{"", "n0", "", "0"}, {"", "n1", "", "1"}, {"", "n2", "", "2"}, {"", "n3", "", "3"}}));
+  ds.Open();
+  ds.SetFilter("Qty >= 2");
+  ds.SetFiltered(true);
+  EXPECT_EQ(ds.Column("Name"), "n2,n3");
+  ds.OnFilterRecord = [](TDataSet& d, bool&) { d.FieldByName("Qty")->SetAsInteger(10); };
+  EXPECT_EQ(ErrorOf([&] { ds.SetFilter("Qty >= 1"); }), "Records cannot be changed while they are being filtered");
+  EXPECT_EQ(ds.Filter(), "Qty >= 2");
+  EXPECT_EQ(ds.Column("Name"), "n2,n3");
+  ds.OnFilterRecord = nullptr;
+  EXPECT_EQ(ds.ChangeCount(), 0);
+  for (const char* filter : {"Qty = 10", "Qty >= 2", "Qty < 3", "Name LIKE 'n%' and Qty <> 1"}) {
+    SCOPED_TRACE(filter);
+    const std::string oneByOne = FoundOneByOne(ds, filter);
+    ds.SetFiltered(true);
+    EXPECT_EQ(ds.Column("Name"), oneByOne);
+  }
+  EXPECT_EQ(FoundOneByOne(ds, "Qty = 10"), "");
+  EXPECT_EQ(FoundOneByOne(ds, "Qty >= 0"), "n0,n1,n2,n3");
+}
+
 TEST_F(FilterTest, AFilterThatDoesNotParseChangesNothing) {
   TTestDataset ds(FourPeople());
   ds.SetName("People");

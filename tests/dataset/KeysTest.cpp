@@ -1,6 +1,8 @@
 // Index order, sort options, ranges, key searches and the placing of new
 // records in order.
 #include <cctype>
+#include <functional>
+#include <string>
 
 #include "dataset/DatasetFixture.h"
 #include "framework/DB.h"
@@ -220,6 +222,62 @@ TEST_F(KeysTest, ChangingAKeyInAnEditEndsTheSortedOrder) {
   ds.RebuildView(false);
   EXPECT_TRUE(ds.ViewSorted());
   EXPECT_EQ(ds.RecNo(), 6);
+}
+
+// An index or sort change that fails part-way leaves a view that is either in
+// the order it claims or not claimed sorted, so an exact search still finds
+// every record; an index on a BLOB field stays set after its refusal.
+TEST_F(KeysTest, AFailedIndexOrSortChangeClaimsNoOrderTheViewIsNotIn) {
+  const auto refusePost = [](TTestDataset& ds) {
+    ds.BeforePost = [](TDataSet&) { throw EDatabaseError("refused"); };
+    ds.Edit();
+    ds.FieldByName("Tag")->SetAsString("t");
+  };
+  const auto duplicateKey = [](TTestDataset& ds) {
+    ds.CheckKeyViolation = true;
+    ds.UniqueFieldNames = "Qty";
+    ds.Edit();
+    ds.FieldByName("Qty")->SetAsInteger(3);
+  };
+  const struct {
+    const char* name;
+    const char* startIndex;
+    std::function<void(TTestDataset&)> prepare;
+    std::function<void(TTestDataset&)> change;  // raises error
+    const char* error;
+    const char* index;  // IndexFieldNames afterwards
+  } cases[] = {
+      {"a refused post before a new index", "Qty", refusePost,
+       [](TTestDataset& ds) { ds.SetIndexFieldNames("Code"); }, "refused", "Qty"},
+      {"a refused post before new sort options", "Qty", refusePost,
+       [](TTestDataset& ds) { ds.SetSortOptions(vsoDescendSort); }, "refused", "Qty"},
+      {"a duplicate key before a new index", "Qty", duplicateKey,
+       [](TTestDataset& ds) { ds.SetIndexFieldNames("Code"); }, "Error saving record: Key violation", "Qty"},
+      {"a duplicate key before new sort options", "Code", duplicateKey,
+       [](TTestDataset& ds) { ds.SetSortOptions(vsoDescendSort); }, "Error saving record: Key violation", "Code"},
+      {"an index naming a BLOB field", "Code", [](TTestDataset&) {},
+       [](TTestDataset& ds) { ds.SetIndexFieldNames("Qty;Notes"); }, "There are calc or BLOB fields in list of key fields",
+       "Qty;Notes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestDataset ds(BuildImage({"Code 9", "Qty i", "Tag 5", "Notes m"},
+                               {{"e", "0"}, {"a", "1"}, {"d", "2"}, {"b", "3"}, {"c", "4"}}));
+    ds.SetIndexFieldNames(c.startIndex);
+    ds.Open();
+    c.prepare(ds);
+    EXPECT_EQ(ErrorOf([&] { c.change(ds); }), c.error);
+    if (ds.State() != dsBrowse) ds.Cancel();
+    EXPECT_EQ(ds.IndexFieldNames(), c.index);
+    const std::string codes = "eadbc";
+    for (int qty = 0; qty < 5; ++qty) {
+      const std::string code(1, codes[static_cast<size_t>(qty)]);
+      EXPECT_TRUE(ds.Locate("Code", code.c_str(), {})) << code;
+      EXPECT_EQ(ds.FieldByName("Qty")->AsInteger(), qty) << code;
+      EXPECT_TRUE(ds.Locate("Qty", qty, {})) << qty;
+      EXPECT_EQ(ds.FieldByName("Code")->AsString(), code) << qty;
+    }
+  }
 }
 
 TEST_F(KeysTest, ShortTextsShownRightJustifiedOrderByLengthFirst) {

@@ -3,6 +3,7 @@
 // refused, a reload that fails closes the dataset, and an open dataset cannot
 // be given another table behind its back.
 #include <filesystem>
+#include <functional>
 
 #include "dataset/DatasetFixture.h"
 #include "framework/Stream.h"
@@ -40,6 +41,50 @@ TEST_F(ReloadTest, ARefreshThatCannotReadTheTableClosesTheDataset) {
   ds.Image = FourPeople();
   ds.Open();
   EXPECT_EQ(ds.RecordCount(), 4);
+}
+
+// A refresh whose table reads well but whose view cannot be made again (an
+// index kept after its refusal, a filter handler that raises) has already
+// replaced the records the view showed: it closes the dataset rather than
+// stay open showing none, and the dataset opens again once the cause is gone.
+TEST_F(ReloadTest, ARefreshThatCannotRebuildItsViewClosesTheDataset) {
+  bool raise = false;
+  const struct {
+    const char* name;
+    std::function<void(TTestDataset&)> spoil;
+    const char* error;
+    std::function<void(TTestDataset&)> mend;
+  } cases[] = {
+      {"an index on a BLOB field",
+       [](TTestDataset& ds) {
+         EXPECT_EQ(ErrorOf([&] { ds.SetIndexFieldNames("Notes"); }),
+                   "There are calc or BLOB fields in list of key fields");
+       },
+       "There are calc or BLOB fields in list of key fields", [](TTestDataset& ds) { ds.SetIndexFieldNames(""); }},
+      {"a filter handler that raises",
+       [&](TTestDataset& ds) {
+         ds.OnFilterRecord = [&](TDataSet&, bool&) {
+           if (raise) throw EDatabaseError("handler");
+         };
+         ds.SetFiltered(true);
+         raise = true;
+       },
+       "handler", [&](TTestDataset&) { raise = false; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    raise = false;
+    TTestDataset ds(FourPeople());
+    ds.Open();
+    c.spoil(ds);
+    EXPECT_EQ(ErrorOf([&] { ds.Refresh(); }), c.error);
+    EXPECT_FALSE(ds.Active());
+    EXPECT_EQ(ds.State(), dsInactive);
+    c.mend(ds);
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 4);
+    EXPECT_EQ(ds.FieldByName("Name")->AsString(), "Smith");
+  }
 }
 
 TEST_F(ReloadTest, AnOpenDatasetRefusesAnotherImage) {

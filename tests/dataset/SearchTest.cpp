@@ -251,6 +251,84 @@ TEST_F(SearchTest, SearchesOfRepeatedTextKeysWithACommonStartAgreeWithTheView) {
   check("filtered");
 }
 
+// A short text shown right-justified orders by length first; switching the
+// field's alignment changes how its values order. Searches after a switch,
+// cold or after the view was searched often enough to get a copy of its keys,
+// find every value that a scan finds, at the record the scan finds.
+TEST_F(SearchTest, SearchesAfterAnAlignmentSwitchFindWhatAScanFinds) {
+  const char* const codes[] = {"100", "9", "11", "2", "10"};
+  for (const TAlignment from : {taRightJustify, taLeftJustify}) {
+    for (const int earlier : {0, 20}) {
+      SCOPED_TRACE(std::string(from == taRightJustify ? "right to left" : "left to right") + ", " +
+                   std::to_string(earlier) + " searches before");
+      TTestDataset ds(PeopleImage({{"", "a", "100"}, {"", "b", "9"}, {"", "c", "11"}, {"", "d", "2"}, {"", "e", "10"}}));
+      ds.Open();
+      ds.FieldByName("Code")->SetAlignment(from);
+      ds.SetIndexFieldNames("Code");
+      for (int i = 0; i < earlier; ++i) ds.Locate("Code", codes[i % 5], {});
+      ds.FieldByName("Code")->SetAlignment(from == taRightJustify ? taLeftJustify : taRightJustify);
+      for (int round = 0; round < 8; ++round) {
+        for (const char* code : codes) {
+          ASSERT_TRUE(ds.Locate("Code", code, {loPartialKey})) << code;  // a scan
+          const std::string name = NameOf(ds);
+          ds.First();
+          ASSERT_TRUE(ds.Locate("Code", code, {})) << "round " << round << ": " << code;
+          EXPECT_EQ(NameOf(ds), name) << code;
+          EXPECT_EQ(ds.Lookup("Code", code, "Name").AsString(), name) << code;
+        }
+      }
+    }
+  }
+}
+
+// An empty key text finds a text field that is empty in either form: blank
+// (no value) and a text stored with length 0, whichever comes first in view
+// order, with and without options, before and after the view's keys are
+// copied for repeated searches; a null key finds only the blank field.
+TEST_F(SearchTest, AnEmptyTextFindsABlankOrALengthZeroText) {
+  TTestDataset ds(PeopleImage({{"", "x", "A"}, {"", "", "B"}, {"", "", "C"}, {"", "y", "D"}}));
+  ds.Open();
+  // As the reader keeps a String stored with length 0: a text, not a missing value.
+  uint8_t* slot = ds.Store()->RecordAt(2)->Data + ds.Store()->FindField("Name")->Offset;
+  SetSlotPointer(slot, AllocateBlock(1));
+  const auto codeOf = [&] { return ds.FieldByName("Code")->AsString(); };
+  const struct {
+    const char* index;
+    TKerbaSortOptions options;
+    const char* first;  // the first empty Name in view order
+  } views[] = {
+      {"", 0, "B"},
+      {"Name", 0, "B"},  // blank before length 0
+      {"Name", vsoDescendSort, "C"},
+      {"Name;Code", vsoDescendSort, "C"},
+  };
+  for (const auto& view : views) {
+    SCOPED_TRACE(std::string(view.index) + (view.options != 0 ? " descending" : ""));
+    ds.SetSortOptions(view.options);
+    ds.SetIndexFieldNames(view.index);
+    for (int round = 0; round < 40; ++round) {
+      for (const TLocateOptions options :
+           {TLocateOptions{}, TLocateOptions{loCaseInsensitive}, TLocateOptions{loPartialKey, loCaseInsensitive}}) {
+        const bool partial = options.Contains(loPartialKey);
+        ds.Last();
+        ASSERT_TRUE(ds.Locate("Name", "", options)) << round;
+        // A partial empty key is a start every text has.
+        if (partial) {
+          EXPECT_EQ(ds.RecNo(), 1) << round;
+        } else {
+          EXPECT_EQ(codeOf(), view.first) << round;
+        }
+      }
+      EXPECT_EQ(ds.Lookup("Name", "", "Code").AsString(), view.first);
+      EXPECT_EQ(ds.Lookup("Name;Code", VarArrayOf({"", "C"}), "Code").AsString(), "C");
+      EXPECT_EQ(ds.Lookup("Name;Code", VarArrayOf({"", "B"}), "Code").AsString(), "B");
+      EXPECT_TRUE(ds.Lookup("Name;Code", VarArrayOf({"", "A"}), "Code").IsNull());
+      EXPECT_EQ(ds.Lookup("Name", VarArrayOf({TVariant::Null()}), "Code").AsString(), "B");
+      EXPECT_EQ(ds.Lookup("Name", "y", "Code").AsString(), "D");
+    }
+  }
+}
+
 TEST_F(SearchTest, LookupReturnsValuesWithoutMoving) {
   TTestDataset ds(Smiths());
   auto calc = std::make_unique<TIntegerField>();

@@ -145,6 +145,32 @@ TEST_F(ViewTest, FindWithoutAMatchPrintsNothingAndExitsWithThree) {
   }
 }
 
+// An empty text given for a text key finds a blank field, as the filter's
+// Title = '' does: created from "" or from null, the field is blank.
+TEST_F(ViewTest, FindWithAnEmptyTextFindsABlankField) {
+  const std::string blank1 = R"({"RegN": 5, "Title": null, "Kol": 1, "DReg": null, "Clock": null, "Stamp": null})";
+  const std::string blank2 = R"({"RegN": 6, "Title": null, "Kol": 3, "DReg": null, "Clock": null, "Stamp": null})";
+  WriteFile("blanks.jsonl", kLine1 + "\n" + R"({"RegN": 5, "Title": "", "Kol": 1})" + "\n" +
+                                R"({"RegN": 6, "Title": null, "Kol": 3})" + "\n");
+  ASSERT_EQ(Run({"create", Path("b.d"), "--schema", Path("schema.json"), "--records", Path("blanks.jsonl")}).Status, 0);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--keys", "Title", "--values", "\"\""}, blank1},
+      {{"--keys", "Title", "--values", "[\"\"]", "--ignore-case"}, blank1},
+      {{"--keys", "Title", "--values", "[null]"}, blank1},
+      {{"--keys", "Title;Kol", "--values", "[\"\", 3]"}, blank2},
+      {{"--keys", "Title", "--values", "\"\"", "--index", "Kol", "--descending"}, blank2},
+      {{"--all", "--filter", "Title = ''"}, blank1 + "\n" + blank2},
+  };
+  for (const auto& [options, expected] : cases) {
+    std::vector<std::string> args = {"find", Path("b.d")};
+    SCOPED_TRACE(options.back());
+    args.insert(args.end(), options.begin(), options.end());
+    const TRunResult r = Run(args);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, expected + "\n");
+  }
+}
+
 TEST_F(ViewTest, FindAllPrintsEveryRecordTheFilterFindsInViewOrder) {
   TRunResult r = Find({"--all", "--filter", "Kol > 4", "--index", "Kol", "--descending"});
   EXPECT_EQ(r.Status, 0) << r.Err;

@@ -115,8 +115,8 @@ Values for Date, Time and DateTime fields are written as the dump writes them
 ("2001-05-03", "12:30:00.000", "2001-05-03T12:30:00.000"), for example
   kerbatool find t.d --keys "Title;DReg" --values '["Ваза", "2001-05-03"]'
 A bare null searches for nothing (no record is found); null in a list
-searches for an empty field ('[null]', '["Ваза", null]'), and "" for a
-text of length 0.
+searches for an empty field ('[null]', '["Ваза", null]'), and "" for an
+empty text: a blank text field or one stored with length 0.
 
 The second form, --all, prints every record that the filter condition finds,
 in the view's order, one after the other (FindFirst, then FindNext), without
