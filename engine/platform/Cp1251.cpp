@@ -173,7 +173,7 @@ int CompareTextIgnoreCase(std::string_view a, std::string_view b) {
   return CompareTextIgnoreCase(a.data(), a.size(), b.data(), b.size());
 }
 
-uint8_t CollationRank(char c) { return T().rank[static_cast<uint8_t>(c)]; }
+const uint8_t* CollationRanks() { return T().rank.data(); }
 
 bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CompareTextIgnoreCase(a, b) == 0;

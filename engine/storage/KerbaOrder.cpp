@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "storage/KerbaSortKey.h"
 
@@ -28,71 +29,97 @@ struct TOrderEntry {
 };
 
 // Groups this small are finished by insertion.
-constexpr size_t kInsertion = 24;
+constexpr size_t kInsertion = 32;
 
+// Key bytes [window, window + 8), zero past the key's end. The keys lie one
+// after another with eight readable bytes after the last, so the load never
+// leaves them; the bytes of the next key are masked away.
 uint64_t LoadPrefix(const uint8_t* key, size_t length, size_t window) {
-  uint64_t value = 0;
-  if (window + 8 <= length) {
-    std::memcpy(&value, key + window, 8);
-  } else if (window < length) {
-    std::memcpy(&value, key + window, length - window);
-  }
-  return __builtin_bswap64(value);
+  if (length <= window) return 0;
+  uint64_t value;
+  std::memcpy(&value, key + window, 8);
+  value = __builtin_bswap64(value);
+  const size_t left = length - window;
+  return left >= 8 ? value : value & ~(~uint64_t{0} >> (8 * left));
 }
 
 class TKeySorter {
  public:
-  TKeySorter(const uint8_t* keys, const std::vector<size_t>& offsets) : keys_(keys), offsets_(offsets) {}
+  TKeySorter(const uint8_t* keys, const uintptr_t* offsets) : keys_(keys), offsets_(offsets) {}
 
   // Sorts the n entries of a, which agree on their first depth bytes and
-  // hold the bytes of window (depth - window at most 8). tmp has n entries.
-  void Sort(TOrderEntry* a, TOrderEntry* tmp, size_t n, size_t depth, size_t window) const {
+  // hold the bytes of window (depth - window at most 8), into a, or into b
+  // when intoB is set; b has room for n entries and is scratch otherwise.
+  void Sort(TOrderEntry* a, TOrderEntry* b, size_t n, size_t depth, size_t window, bool intoB) const {
     for (;;) {
       // Keys never begin one another: a key that ends here equals them all.
-      if (n < 2 || a[0].Length <= depth) return;
+      if (n < 2 || a[0].Length <= depth) break;
       if (depth == window + 8) {
         window = depth;
-        for (size_t i = 0; i < n; ++i) a[i].Prefix = LoadPrefix(KeyOf(a[i]), a[i].Length, window);
+        Refill(a, n, window);
       }
       if (n <= kInsertion) {
         InsertionSort(a, n, window);
-        return;
+        break;
       }
-      if (depth == window) {
-        uint64_t differ = 0;
-        for (size_t i = 1; i < n; ++i) differ |= a[i].Prefix ^ a[0].Prefix;
+      // One pass counts the byte at depth and finds the bytes from depth on
+      // that all entries share; when the byte splits nothing, those are
+      // passed over at once and the byte after them is counted.
+      std::array<uint32_t, 256> count{};
+      unsigned shift = 56 - 8 * static_cast<unsigned>(depth - window);
+      uint64_t differ = 0;
+      const uint64_t first = a[0].Prefix;
+      for (size_t i = 0; i < n; ++i) {
+        differ |= a[i].Prefix ^ first;
+        ++count[(a[i].Prefix >> shift) & 0xFF];
+      }
+      if (count[(first >> shift) & 0xFF] == n) {
+        differ &= ~uint64_t{0} >> (8 * (depth - window));
         if (differ == 0) {
           depth = window + 8;
           continue;
         }
         depth = window + static_cast<size_t>(__builtin_clzll(differ)) / 8;
+        shift = 56 - 8 * static_cast<unsigned>(depth - window);
+        count.fill(0);
+        for (size_t i = 0; i < n; ++i) ++count[(a[i].Prefix >> shift) & 0xFF];
       }
-      const unsigned shift = 56 - 8 * static_cast<unsigned>(depth - window);
-      std::array<size_t, 256> count{};
-      for (size_t i = 0; i < n; ++i) ++count[(a[i].Prefix >> shift) & 0xFF];
-      if (count[(a[0].Prefix >> shift) & 0xFF] == n) {
-        ++depth;
-        continue;
+      std::array<uint32_t, 256> start;
+      uint32_t at = 0;
+      for (size_t k = 0; k < 256; ++k) {
+        start[k] = at;
+        at += count[k];
       }
-      std::array<size_t, 256> start;
-      size_t at = 0;
-      for (size_t b = 0; b < 256; ++b) {
-        start[b] = at;
-        at += count[b];
-      }
-      for (size_t i = 0; i < n; ++i) tmp[start[(a[i].Prefix >> shift) & 0xFF]++] = a[i];
-      std::memcpy(a, tmp, n * sizeof(TOrderEntry));
-      size_t first = 0;
-      for (size_t b = 0; b < 256; ++b) {
-        if (count[b] > 1) Sort(a + first, tmp + first, count[b], depth + 1, window);
-        first += count[b];
+      for (size_t i = 0; i < n; ++i) b[start[(a[i].Prefix >> shift) & 0xFF]++] = a[i];
+      // The groups now lie in b; each is sorted from there into its place.
+      size_t next = 0;
+      for (size_t k = 0; k < 256; ++k) {
+        if (count[k] > 1) {
+          Sort(b + next, a + next, count[k], depth + 1, window, !intoB);
+        } else if (count[k] == 1 && !intoB) {
+          a[next] = b[next];
+        }
+        next += count[k];
       }
       return;
     }
+    if (intoB) std::memcpy(b, a, n * sizeof(TOrderEntry));
   }
 
  private:
   const uint8_t* KeyOf(const TOrderEntry& entry) const { return keys_ + offsets_[entry.Index]; }
+
+  // The next eight bytes of every entry's key. The keys lie in list order and
+  // the entries do not, so each read goes far: they are asked for well ahead,
+  // the key's place first and the key itself once that has come.
+  void Refill(TOrderEntry* a, size_t n, size_t window) const {
+    constexpr size_t kFar = 16;
+    for (size_t i = 0; i < n; ++i) {
+      if (i + kFar < n) __builtin_prefetch(&offsets_[a[i + kFar].Index]);
+      if (i + kFar / 2 < n) __builtin_prefetch(KeyOf(a[i + kFar / 2]) + window);
+      a[i].Prefix = LoadPrefix(KeyOf(a[i]), a[i].Length, window);
+    }
+  }
 
   // Entries that agree before window: their prefixes, then the rest of their
   // keys, then their places in the list.
@@ -120,7 +147,7 @@ class TKeySorter {
   }
 
   const uint8_t* keys_;
-  const std::vector<size_t>& offsets_;
+  const uintptr_t* offsets_;
 };
 
 bool HasValues(const TKerbaRecord* record) { return IsLiveState(record->State) && record->Data != nullptr; }
@@ -143,15 +170,15 @@ constexpr size_t kAhead = 16;
 
 // The keys of every record, one after another, and when firstPrefixes is
 // given the KeyPrefix of each record's first key field; false when a record
-// has no values or a value has no key.
+// has no values or a value has no key. A key of at most eight bytes lives in
+// its entry alone and leaves no bytes behind.
 bool MakeKeys(std::span<TKerbaRecord* const> records, const KeyFieldList& keys, bool caseInsensitive,
-              bool descending, TSortKeyBytes& bytes, std::vector<size_t>& offsets, std::vector<TOrderEntry>& entries,
-              std::vector<uint64_t>* firstPrefixes) {
+              bool descending, TSortKeyBytes& bytes, uintptr_t* offsets, TOrderEntry* entries,
+              uint64_t* firstPrefixes) {
   const size_t n = records.size();
-  offsets.resize(n);
-  entries.resize(n);
-  if (firstPrefixes != nullptr) firstPrefixes->resize(n);
   const size_t firstOffset = keys.empty() ? 0 : static_cast<size_t>(keys.front()->Offset);
+  // Room for keys of a few dozen bytes, taken but not touched until written.
+  bytes.Reserve(n * 32);
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) __builtin_prefetch(records[i + kAhead]);
     if (i + kAhead / 2 < n && records[i + kAhead / 2]->Data != nullptr)
@@ -161,11 +188,13 @@ bool MakeKeys(std::span<TKerbaRecord* const> records, const KeyFieldList& keys, 
     const size_t start = bytes.Size();
     if (!AppendSortKey(bytes, record->Data, keys, caseInsensitive, descending)) return false;
     const size_t length = bytes.Size() - start;
+    const uint8_t* key = bytes.Reserve(8) - length;
     offsets[i] = start;
-    entries[i] = TOrderEntry{LoadPrefix(bytes.Data() + start, length, 0), static_cast<uint32_t>(i),
-                             static_cast<uint32_t>(length)};
-    if (firstPrefixes != nullptr) (*firstPrefixes)[i] = KeyPrefix(record->Data, *keys.front());
+    entries[i] = TOrderEntry{LoadPrefix(key, length, 0), static_cast<uint32_t>(i), static_cast<uint32_t>(length)};
+    if (length <= 8) bytes.Truncate(start);
+    if (firstPrefixes != nullptr) firstPrefixes[i] = KeyPrefix(record->Data, *keys.front());
   }
+  bytes.Reserve(8);  // the last key's load
   return true;
 }
 
@@ -176,24 +205,28 @@ void OrderByKeys(std::span<TKerbaRecord*> records, const KeyFieldList& keys, boo
   if (prefixes != nullptr) prefixes->clear();
   const size_t n = records.size();
   if (n < 2) return;
+  // Arrays of entries the sort fills before it reads them: taken without
+  // zeroing.
   TSortKeyBytes bytes;
-  std::vector<size_t> offsets;
-  std::vector<TOrderEntry> entries;
+  std::unique_ptr<uintptr_t[]> offsets(new uintptr_t[n]);
+  std::unique_ptr<TOrderEntry[]> entries(new TOrderEntry[n]);
   // The searches' prefixes of the first key serve only a view in their order.
-  std::vector<uint64_t> first;
   const bool wantPrefixes =
       prefixes != nullptr && !caseInsensitive && !descending && !keys.empty() && HasKeyPrefix(*keys.front());
-  if (n >= UINT32_MAX ||
-      !MakeKeys(records, keys, caseInsensitive, descending, bytes, offsets, entries, wantPrefixes ? &first : nullptr)) {
+  std::unique_ptr<uint64_t[]> first(wantPrefixes ? new uint64_t[n] : nullptr);
+  if (n >= UINT32_MAX || !MakeKeys(records, keys, caseInsensitive, descending, bytes, offsets.get(), entries.get(),
+                                   first.get())) {
     PlainOrder(records, keys, caseInsensitive, descending);
     return;
   }
   {
-    std::vector<TOrderEntry> tmp(n);
-    TKeySorter(bytes.Data(), offsets).Sort(entries.data(), tmp.data(), n, 0, 0);
+    std::unique_ptr<TOrderEntry[]> tmp(new TOrderEntry[n]);
+    TKeySorter(bytes.Data(), offsets.get()).Sort(entries.get(), tmp.get(), n, 0, 0, false);
   }
-  const std::vector<TKerbaRecord*> before(records.begin(), records.end());
-  for (size_t i = 0; i < n; ++i) records[i] = before[entries[i].Index];
+  // The list as it was, in memory already at hand.
+  uintptr_t* before = offsets.get();
+  for (size_t i = 0; i < n; ++i) before[i] = reinterpret_cast<uintptr_t>(records[i]);
+  for (size_t i = 0; i < n; ++i) records[i] = reinterpret_cast<TKerbaRecord*>(before[entries[i].Index]);
   if (wantPrefixes) {
     prefixes->resize(n);
     for (size_t i = 0; i < n; ++i) (*prefixes)[i] = first[entries[i].Index];

@@ -2,7 +2,10 @@
 
 #include <bit>
 #include <cmath>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/Cp1251.h"
 
@@ -42,7 +45,8 @@ bool PutDouble(uint8_t* out, double value) {
 // orders first, and the empty text before all.
 size_t PutText(uint8_t* out, const uint8_t* text, size_t length, bool caseInsensitive) {
   if (caseInsensitive) {
-    for (size_t i = 0; i < length; ++i) out[i] = CollationRank(static_cast<char>(text[i]));
+    const uint8_t* ranks = CollationRanks();
+    for (size_t i = 0; i < length; ++i) out[i] = ranks[text[i]];
   } else {
     std::memcpy(out, text, length);
   }
@@ -89,16 +93,17 @@ long PutField(TSortKeyBytes& out, const uint8_t* slot, const TKerbaField& field,
       return static_cast<long>(put + PutText(at + put, slot, length, caseInsensitive));
     }
     case TKerbaFieldKind::String: {
-      // No text orders before every text, the empty one included.
+      // No text (0 0) orders before the empty text (0 1), and both before
+      // every other text, whose first byte is never zero.
       const uint8_t* text = SlotPointer(slot);
-      if (text == nullptr) {
-        at[0] = 0;
-        return 1;
-      }
       const size_t length = SafeTextLength(text);
-      at = out.Reserve(length + 2);
-      at[0] = 1;
-      return static_cast<long>(1 + PutText(at + 1, text, length, caseInsensitive));
+      if (length == 0) {
+        at[0] = 0;
+        at[1] = text == nullptr ? 0 : 1;
+        return 2;
+      }
+      at = out.Reserve(length + 1);
+      return static_cast<long>(PutText(at, text, length, caseInsensitive));
     }
     case TKerbaFieldKind::Memo:
     case TKerbaFieldKind::FmtMemo: {
@@ -129,9 +134,17 @@ long PutField(TSortKeyBytes& out, const uint8_t* slot, const TKerbaField& field,
 
 }  // namespace
 
+TSortKeyBytes::~TSortKeyBytes() { std::free(bytes_); }
+
 uint8_t* TSortKeyBytes::Reserve(size_t count) {
-  if (bytes_.size() < size_ + count) bytes_.resize(std::max(bytes_.size() * 2, size_ + count + 4096));
-  return bytes_.data() + size_;
+  if (capacity_ < size_ + count) {
+    const size_t capacity = std::max(capacity_ * 2, size_ + count + 4096);
+    auto* bytes = static_cast<uint8_t*>(std::realloc(bytes_, capacity));
+    if (bytes == nullptr) throw std::bad_alloc();
+    bytes_ = bytes;
+    capacity_ = capacity;
+  }
+  return bytes_ + size_;
 }
 
 bool AppendSortKey(TSortKeyBytes& out, const uint8_t* data, const KeyFieldList& keys, bool caseInsensitive,

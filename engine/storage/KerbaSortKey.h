@@ -12,25 +12,32 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "storage/KerbaCompare.h"
 
 namespace kerba {
 
-// A growing run of key bytes; the key of one record after the other.
+// A growing run of key bytes; the key of one record after the other. Its
+// room is taken uninitialised and grown in place where the system can.
 class TSortKeyBytes {
  public:
+  TSortKeyBytes() = default;
+  TSortKeyBytes(const TSortKeyBytes&) = delete;
+  TSortKeyBytes& operator=(const TSortKeyBytes&) = delete;
+  ~TSortKeyBytes();
+
   size_t Size() const { return size_; }
-  const uint8_t* Data() const { return bytes_.data(); }
-  // Room for count more bytes; the pointer stays valid until the next Reserve.
+  const uint8_t* Data() const { return bytes_; }
+  // Room for count more bytes after Size(); the pointer stays valid until
+  // the next Reserve. Throws std::bad_alloc when memory runs out.
   uint8_t* Reserve(size_t count);
   void Commit(size_t count) { size_ += count; }
   void Truncate(size_t size) { size_ = size; }
 
  private:
-  std::vector<uint8_t> bytes_;
+  uint8_t* bytes_ = nullptr;
   size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 // Appends the sort key of the record data over keys. False, with out as it

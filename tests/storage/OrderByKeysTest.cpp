@@ -217,10 +217,11 @@ TEST(OrderByKeys, CollationRanksOrderAsTheCaseInsensitiveComparison) {
       const char x = static_cast<char>(a);
       const char y = static_cast<char>(b);
       const int expected = CompareTextIgnoreCase(&x, 1, &y, 1);
-      const int got = (CollationRank(x) > CollationRank(y)) - (CollationRank(x) < CollationRank(y));
+      const uint8_t* ranks = CollationRanks();
+      const int got = (ranks[a] > ranks[b]) - (ranks[a] < ranks[b]);
       ASSERT_EQ(got, expected) << a << " " << b;
     }
-    ASSERT_GE(CollationRank(static_cast<char>(a)), 1) << a;
+    ASSERT_GE(CollationRanks()[a], 1) << a;
   }
 }
 
