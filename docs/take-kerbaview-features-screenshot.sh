@@ -35,36 +35,33 @@ window=$(wait_for_window 50 --name '^delmo3table.d') || { echo "the window did n
 xdotool windowmove "$window" 0 0 windowsize "$window" 1260 760
 sleep 1.5
 
-# Sorted by Material, then by Title (Alt+Up on the current column, Alt+Right
-# adds the next one): the grid starts on the first column, Nom.
-xdotool key --window "$window" ctrl+g
-sleep 0.5
-xdotool type --delay 15 "1"
-xdotool key Return
+# Sorted by Material, then by Title: Alt+Up sorts by the current column,
+# Alt+Right adds the current column to the sort keys.
+xdotool mousemove --window "$window" 300 106 click 1
 sleep 0.3
-xdotool key Right Right Right Right
 xdotool key alt+Up
+sleep 0.5
+xdotool mousemove --window "$window" 200 106 click 1
 sleep 0.3
-xdotool key Left Left
 xdotool key alt+Right
 sleep 0.5
 
-# The column box above Title keeps the titles with "ваза" in them; the
-# expression box adds a condition of its own.
-xdotool mousemove --window "$window" 400 45 click 1
+# The expression box and the column box above Title (the titles with "он"
+# in them) filter together.
+xdotool mousemove --window "$window" 400 38 click 1
 sleep 0.3
 xdotool type --delay 15 "Kolvo >= 1"
 xdotool key Return
 sleep 0.5
-xdotool mousemove --window "$window" "${TITLE_BOX_X:-260}" "${FILTER_ROW_Y:-78}" click 1
+xdotool mousemove --window "$window" 200 66 click 1
 sleep 0.3
-xdotool type --delay 15 "ваза"
+xdotool type --delay 40 "он"
 xdotool key Return
 sleep 1
 
 shoot_window "$window" "$docs/kerbaview-filters.png"
 
-xdotool key --window "$window" alt+p
+xdotool mousemove --window "$window" 75 12 click 1
 sleep 0.8
 shoot_window "$window" "$docs/kerbaview-edit-menu.png"
 xdotool key Escape

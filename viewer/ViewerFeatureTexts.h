@@ -5,7 +5,7 @@
 
 namespace kerbaview::texts {
 
-inline constexpr char kMenuEdit[] = "&Правка";
+inline constexpr char kMenuEdit[] = "П&равка";
 inline constexpr char kActionOpenReadOnly[] = "Открыть только для &чтения…";
 inline constexpr char kMenuRecent[] = "&Недавние файлы";
 inline constexpr char kRecentEmpty[] = "(нет)";
@@ -14,12 +14,12 @@ inline constexpr char kActionUndoAll[] = "Отменить все изменен
 inline constexpr char kActionCopy[] = "&Копировать";
 inline constexpr char kActionCopyWithHeader[] = "Копировать с &заголовками";
 inline constexpr char kActionPaste[] = "&Вставить";
-inline constexpr char kActionGoTo[] = "Перейти к &записи…";
+inline constexpr char kActionGoTo[] = "&Перейти к записи…";
 inline constexpr char kActionReplace[] = "&Заменить в столбце…";
 inline constexpr char kActionSortAscending[] = "Сортировать по столбцу по &возрастанию";
 inline constexpr char kActionSortDescending[] = "Сортировать по столбцу по &убыванию";
 inline constexpr char kActionSortAdd[] = "&Добавить столбец к сортировке";
-inline constexpr char kActionFileOrder[] = "Порядок &файла";
+inline constexpr char kActionFileOrder[] = "&Порядок файла";
 inline constexpr char kActionColumnFilters[] = "&Фильтры столбцов";
 inline constexpr char kActionClearFilters[] = "&Сбросить фильтры";
 inline constexpr char kActionPictureSave[] = "Сохранить &картинку в файл…";
