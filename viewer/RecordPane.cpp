@@ -102,6 +102,8 @@ void TRecordPane::ShowRecord(kerba::TDataSet& dataset, const QString& tableFolde
     AddNote(CurrentErrorText());
   }
   if (items_.isEmpty()) AddNote(QString::fromUtf8(texts::kPaneEmpty));
+  // What is left of the pane's height stays below the items, not between them.
+  layout_->addStretch(1);
 }
 
 void TRecordPane::AddPicture(const QString& caption, const QByteArray& bytes) {
