@@ -24,6 +24,7 @@
 #include "ViewerTables.h"
 #include "ViewerWindow.h"
 #include "components/KerbaTable.h"
+#include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/UiHooks.h"
 
@@ -133,6 +134,23 @@ TEST_F(WindowFeatureTest, ExportsTheFilteredSortedViewAsCsvInBothCodePages) {
   const std::string all = kavri::test::ReadFile(csv);
   EXPECT_NE(all.find("\r\n2,Стул,Нет,0,,,\r\n"), std::string::npos) << all;
   EXPECT_NE(all.find("\r\n1,Лампа,Да,\"99,5\",31.01.2005,"), std::string::npos) << all;
+}
+
+TEST_F(WindowFeatureTest, AStoppedExportLeavesTheTargetAsItWas) {
+  Open();
+  const std::string target = dir_ / "kept.csv";
+  kavri::test::WriteFile(target, "what was there");
+  int reports = 0;
+  const auto stop = [&](int done, int total) {
+    ++reports;
+    EXPECT_EQ(done, total);  // a small view reports once, at its end
+    throw kerba::EAbort();
+  };
+  EXPECT_THROW(ExportViewCsv(Window().Table(), {Model().FieldAt(1)}, target, {}, stop), kerba::EAbort);
+  EXPECT_THROW(ExportViewJsonLines(Window().Table(), target, stop), kerba::EAbort);
+  EXPECT_THROW(ExportViewTable(Window().Table(), target, stop), kerba::EAbort);
+  EXPECT_EQ(reports, 3);
+  EXPECT_EQ(kavri::test::ReadFile(target), "what was there");
 }
 
 TEST_F(WindowFeatureTest, JsonLinesAreWhatKerbatoolDumpWritesForTheSameView) {
