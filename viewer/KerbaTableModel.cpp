@@ -96,6 +96,8 @@ int TKerbaTableModel::ActualRowCount() const {
 }
 
 void TKerbaTableModel::Sync(bool layout) {
+  // A closed dataset keeps no order: the next table opens in its own.
+  if (!dataset_.Active()) sortColumns_.clear();
   std::vector<TField*> previous = fields_;
   CollectFields();
   const int rows = ActualRowCount();

@@ -25,6 +25,9 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
+#include <algorithm>
+#include <functional>
+#include <limits>
 
 #include "CellsText.h"
 #include "ColumnFilterBar.h"
@@ -697,7 +700,9 @@ void TViewerWindow::ApplySettings(const TTableSettings& settings) {
     caseSortAction_->setChecked(settings.SortCaseInsensitive);
   }
   model_->SetCaseInsensitiveSort(settings.SortCaseInsensitive);
-  model_->SortByColumns(sorted, settings.SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  // A table opens in its file's order: only a kept sort costs a sort.
+  if (!sorted.isEmpty())
+    model_->SortByColumns(sorted, settings.SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
   bool anyFilter = !settings.Filter.isEmpty();
   for (auto it = settings.ColumnFilters.begin(); it != settings.ColumnFilters.end(); ++it) {
     if (!columns.contains(it.key())) continue;
