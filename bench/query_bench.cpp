@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPeers.h"
 #include "BenchTable.h"
 #include "dataset/KerbaDataset.h"
 #include "framework/DB.h"
@@ -286,21 +287,6 @@ BENCHMARK_CAPTURE(BM_Mask, x_y_z, "%x%y%z%");
 
 // ---- The column engine's figures beside ours ----
 
-// Keeps the CPU time per iteration of every run, in milliseconds, by name.
-class TCapturingReporter : public benchmark::ConsoleReporter {
- public:
-  TCapturingReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      if (run.iterations <= 0) continue;
-      const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-      cpuMs[run.benchmark_name()] = seconds * 1e3;
-    }
-    ConsoleReporter::ReportRuns(reports);
-  }
-  std::map<std::string, double> cpuMs;
-};
-
 // The rows as CSV, the form DuckDB's reader loads.
 std::string WriteCsv() {
   const auto path = std::filesystem::temp_directory_path() / "kavri_query_bench.csv";
@@ -314,35 +300,19 @@ std::string WriteCsv() {
 // "name records real_ms cpu_ms" lines of the DuckDB script, by name: the CPU ms and the count.
 std::map<std::string, std::pair<double, long>> RunDuckDb(std::string& why) {
   std::map<std::string, std::pair<double, long>> figures;
-  const std::string script = std::string(KAVRI_BENCH_DIR) + "/duckdb/filters.mjs";
-  if (!std::filesystem::exists(std::string(KAVRI_BENCH_DIR) + "/duckdb/node_modules/@duckdb/node-api")) {
-    why = "not installed (scripts/setup-bench)";
-    return figures;
-  }
   const std::string csv = WriteCsv();
-  const std::string command = "node '" + script + "' '" + csv + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    why = "node did not start";
-    return figures;
-  }
-  char line[512];
-  std::string output;
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    output += line;
+  for (const std::string& line : bench::RunDuckDbScript(KAVRI_BENCH_DIR, "filters.mjs", csv, why)) {
     std::istringstream in(line);
     std::string name;
     long records = 0;
     double realMs = 0, cpuMs = 0;
     if (in >> name >> records >> realMs >> cpuMs) figures[name] = {cpuMs, records};
   }
-  const int status = pclose(pipe);
   std::filesystem::remove(csv);
-  if (status != 0 || figures.empty()) why = "failed: " + output;
   return figures;
 }
 
-void PrintPeers(const TCapturingReporter& reporter) {
+void PrintPeers(const bench::TCapturingReporter& reporter) {
   const char* const names[] = {"like", "range", "both"};
   bool any = false;
   for (const char* name : names) any = any || reporter.cpuMs.count(std::string("BM_Filter/") + name) != 0;
@@ -372,7 +342,7 @@ void PrintPeers(const TCapturingReporter& reporter) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TCapturingReporter reporter;
+  bench::TCapturingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintPeers(reporter);
   benchmark::Shutdown();

@@ -8,6 +8,7 @@
 #include "dataset/RecordBufferTrailer.h"
 #include "framework/DbConsts.h"
 #include "framework/DbErrors.h"
+#include "storage/KerbaOrder.h"
 
 namespace kerba {
 
@@ -280,7 +281,7 @@ void TKerbaDataset::FillView() {
   std::vector<uint64_t> prefixes;
   const bool ascending = (sortOptions_ & (vsoCaseInsensitive | vsoDescendSort)) == 0;
   if (sorted)
-    SortByKeys(records, index->StoreKeys, (sortOptions_ & vsoCaseInsensitive) != 0,
+    OrderByKeys(records, index->StoreKeys, (sortOptions_ & vsoCaseInsensitive) != 0,
                (sortOptions_ & vsoDescendSort) != 0, ascending ? &prefixes : nullptr);
   view_.swap(records);
   ++viewVersion_;

@@ -47,6 +47,7 @@ struct Tables {
   std::array<uint8_t, 256> upper{};
   std::array<uint8_t, 256> lower{};
   std::array<uint16_t, 256> weight{};  // collation weight of the upper-cased byte
+  std::array<uint8_t, 256> rank{};     // the weights numbered densely from 0
 };
 
 Tables BuildTables() {
@@ -70,6 +71,13 @@ Tables BuildTables() {
   uint16_t w = 1100;
   for (uint8_t c : kCyrillicOrder) t.weight[c] = w++;
   for (int c = 0; c < 256; ++c) t.weight[c] = t.weight[t.upper[c]];
+  // Fewer than 256 weights exist (case pairs share one), and zero, which no
+  // text holds, has the least.
+  std::array<uint16_t, 256> sorted = t.weight;
+  std::sort(sorted.begin(), sorted.end());
+  auto* const end = std::unique(sorted.begin(), sorted.end());
+  for (int c = 0; c < 256; ++c)
+    t.rank[c] = static_cast<uint8_t>(std::lower_bound(sorted.begin(), end, t.weight[c]) - sorted.begin());
   return t;
 }
 
@@ -164,6 +172,8 @@ int CompareTextIgnoreCase(const char* a, size_t la, const char* b, size_t lb) {
 int CompareTextIgnoreCase(std::string_view a, std::string_view b) {
   return CompareTextIgnoreCase(a.data(), a.size(), b.data(), b.size());
 }
+
+const uint8_t* CollationRanks() { return T().rank.data(); }
 
 bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CompareTextIgnoreCase(a, b) == 0;

@@ -27,6 +27,12 @@ std::string AsciiUpperCase(std::string_view text);
 int CompareTextIgnoreCase(const char* a, size_t la, const char* b, size_t lb);
 int CompareTextIgnoreCase(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
+// The place of every byte in that collation, a table of 256 ranks indexed
+// by the unsigned byte: bytes that compare equal ignoring case share a rank,
+// and ranks order as the bytes collate. Every byte but zero ranks 1 or more,
+// so a text of ranks ended by a zero byte orders under memcmp as the text
+// does. The table lives as long as the program.
+const uint8_t* CollationRanks();
 
 // Appends the UTF-8 form of a code point: 1 to 4 bytes up to U+10FFFF; a
 // larger number is written as U+FFFD.

@@ -46,6 +46,32 @@ TEST_F(KeysTest, TheIndexAndSortOptionsOrderTheView) {
   }
 }
 
+TEST_F(KeysTest, EqualKeysKeepTheStoreOrderAndTheCurrentRecordStays) {
+  TTestDataset ds(Letters());
+  ds.Open();
+  struct Case {
+    const char* index;
+    TKerbaSortOptions options;
+    const char* qty;
+  };
+  const Case cases[] = {
+      {"Tag", 0, "1,3,4,2,6,5"},
+      {"Tag", vsoDescendSort, "5,2,6,1,3,4"},
+      {"Name", vsoCaseInsensitive, "2,5,1,4,6,3"},
+      {"Name", vsoCaseInsensitive | vsoDescendSort, "3,1,4,6,2,5"},
+  };
+  for (const Case& c : cases) {
+    ds.SetIndexFieldNames("");
+    ds.First();
+    ds.MoveBy(3);
+    ASSERT_EQ(ds.FieldByName("Qty")->AsInteger(), 4);
+    ds.SetSortOptions(c.options);
+    ds.SetIndexFieldNames(c.index);
+    EXPECT_EQ(ds.FieldByName("Qty")->AsInteger(), 4) << c.index << " " << int(c.options);
+    EXPECT_EQ(ds.Column("Qty"), c.qty) << c.index << " " << int(c.options);
+  }
+}
+
 TEST_F(KeysTest, ACaseInsensitiveViewIgnoresCase) {
   TTestDataset ds(Letters());
   ds.SetSortOptions(vsoCaseInsensitive);
