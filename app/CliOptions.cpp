@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "KavriVersion.h"
 #include "platform/Files.h"
 #include "platform/FsPath.h"
 
@@ -120,7 +121,9 @@ std::string CliUsage() {
          "остаётся прежней, журнал называет уже записанные файлы изображений.\n"
          "\n"
          "Код завершения: 0 - работа завершена, 1 - параметры или каталоги не приняты,\n"
-         "2 - конвертация остановлена ошибкой, 130 - конвертация остановлена по Ctrl-C.\n";
+         "2 - конвертация остановлена ошибкой, 130 - конвертация остановлена по Ctrl-C.\n"
+         "\n"
+         "Версия " + std::string(kKavriVersion) + ".\n";
 }
 
 }  // namespace kavri
