@@ -242,6 +242,14 @@ bool TMainWindowModel::AskReplaceFile(const std::string& path) {
   return view_.Ask(texts::kReplaceCaption, texts::Fill(texts::kReplaceQuestion, {path}));
 }
 
+std::optional<std::string> TMainWindowModel::ChooseTableCopy(const std::string& table, const std::string& installed,
+                                                              const std::string& copy) {
+  const TNormalCursor cursor(*this);
+  return view_.Ask(texts::kTableCopyCaption, texts::Fill(texts::kTableCopyQuestion, {table, installed, copy}))
+             ? copy
+             : installed;
+}
+
 bool TMainWindowModel::AskPassword(const std::string& prompt, std::string& password) {
   const TNormalCursor cursor(*this);
   return view_.AskPassword(texts::kPasswordCaption, prompt, password);

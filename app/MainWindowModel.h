@@ -87,6 +87,8 @@ class TMainWindowModel : private TConversionHost {
   bool AskPassword(const std::string& prompt, std::string& password) override;
   bool Progress(TProgressStage stage, int64_t done, int64_t total) override;
   void EndProgress() override;
+  std::optional<std::string> ChooseTableCopy(const std::string& table, const std::string& installed,
+                                             const std::string& copy) override;
 
   // Escape or the close box during a run: asks whether to stop it, where the
   // run can still stop. True when the run is to stop.

@@ -200,7 +200,8 @@ HWND TMainWindow::CreateChild(const wchar_t* type, const char* text, DWORD style
 HWND TMainWindow::CreateItem(const TLayoutItem& item) {
   const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
   // A label with an Alt letter lets the system read its "&".
-  const DWORD label = SS_LEFT | (std::string_view(item.text).find('&') == std::string_view::npos ? SS_NOPREFIX : 0);
+  const bool altLetter = item.text != nullptr && std::string_view(item.text).find('&') != std::string_view::npos;
+  const DWORD label = SS_LEFT | (altLetter ? 0 : SS_NOPREFIX);
   HWND child = nullptr;
   switch (item.kind) {
     case TItemKind::ikLabel:
@@ -289,8 +290,10 @@ TPlace TMainWindow::CaptionPlace(HWND caption, const TPlace& place) const {
   const std::wstring text = WindowText(caption);
   // The "&" of the Alt letter is not drawn.
   std::wstring shown;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] != L'&' || (i + 1 < text.size() && text[++i] == L'&')) shown += text[i];
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size()) ++i;  // "&x" draws x, "&&" an ampersand
+    shown += text[i];
+  }
   GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(caption, dc);

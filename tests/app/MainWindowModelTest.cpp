@@ -255,8 +255,8 @@ TEST_F(MainWindowModelTest, EnterPressesTheFocusedButtonAndElsewhereRuns) {
     // A run that starts refuses the empty folders, and unticks nothing.
     EXPECT_EQ(model.Ticked(C::ctListKol), c.ticked || c.runs);
     EXPECT_EQ(view.closes, c.closes);
-    EXPECT_EQ(view.shown, c.runs ? std::vector<Box>{noFrom} : std::vector<Box>{});
-    EXPECT_EQ(view.runStates, c.runs ? std::vector<bool>{true, false} : std::vector<bool>{});
+    EXPECT_EQ(view.shown, (c.runs ? std::vector<Box>{noFrom} : std::vector<Box>{}));
+    EXPECT_EQ(view.runStates, (c.runs ? std::vector<bool>{true, false} : std::vector<bool>{}));
   }
 }
 

@@ -254,7 +254,7 @@ TEST_F(WindowTest, EnterRunsTheConversionFromAnyControlWithAnyModifier) {
   TfmMain& w = *window;
   const ShownBox noFrom{kError, "Не указан каталог программы Kavri v2.x.", TBoxIcon::biError};
   size_t expected = 0;
-  for (QWidget* control : std::initializer_list<QWidget*>{w.Memo, w.pathImg, w.chbKol, w.bCancel, w.mmDone}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{w.Memo, w.pathImg, w.chbKol, w.bOK, w.mmDone}) {
     for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
       control->setFocus();
       Press(Qt::Key_Return, modifiers);
