@@ -251,7 +251,9 @@ TEST_F(MainWindowModelTest, EnterPressesTheFocusedButtonAndElsewhereRuns) {
     view.focus = c.focus;
     EXPECT_TRUE(model.KeyDown(TWindowKey::wkEnter));
     EXPECT_EQ(view.browses.size(), c.browseTitle ? 1u : 0u);
-    if (c.browseTitle) EXPECT_EQ(view.browses[0].first, c.browseTitle);
+    if (c.browseTitle) {
+      EXPECT_EQ(view.browses[0].first, c.browseTitle);
+    }
     // A run that starts refuses the empty folders, and unticks nothing.
     EXPECT_EQ(model.Ticked(C::ctListKol), c.ticked || c.runs);
     EXPECT_EQ(view.closes, c.closes);

@@ -39,7 +39,9 @@ TEST(VirtualStoreTest, PathOfTheCopyOfAFileUnderProgramFiles) {
     SCOPED_TRACE(c.file);
     const std::optional<std::string> copy = VirtualStorePath(c.file, folders);
     EXPECT_EQ(copy.has_value(), c.copy != nullptr);
-    if (copy && c.copy) EXPECT_EQ(*copy, c.copy);
+    if (copy && c.copy) {
+      EXPECT_EQ(*copy, c.copy);
+    }
   }
   EXPECT_FALSE(VirtualStorePath("C:\\Program Files\\Kavri2\\x", {{"C:\\Program Files"}, ""})) << "no store";
 }

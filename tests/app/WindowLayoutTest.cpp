@@ -6,18 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace kavri::test {
-namespace {
+namespace kavri {
 
-using C = TControl;
-
+// How a place shows in a failure: found beside TPlace.
 std::ostream& operator<<(std::ostream& out, const TPlace& p) {
   return out << p.left << "," << p.top << " " << p.width << "x" << p.height;
 }
+
+namespace test {
+namespace {
+
+using C = TControl;
 
 bool Inside(const TPlace& inner, const TPlace& outer) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right() <= outer.right() &&
@@ -61,14 +66,19 @@ TEST(WindowLayoutTest, EveryDpiKeepsWhatMeetsAndWhatLiesInside) {
     for (const TLayoutItem& a : WindowLayout()) {
       const TPlace placeA = ScaleForDpi(a.place, dpi);
       EXPECT_TRUE(Inside(placeA, client)) << a.name << " " << placeA;
-      if (Inside(a.place, group) && a.kind != TItemKind::ikGroupBox && a.kind != TItemKind::ikGroupCaption)
+      if (Inside(a.place, group) && a.kind != TItemKind::ikGroupBox && a.kind != TItemKind::ikGroupCaption) {
         EXPECT_TRUE(Inside(placeA, ScaleForDpi(group, dpi))) << a.name;
+      }
       for (const TLayoutItem& b : WindowLayout()) {
         const TPlace placeB = ScaleForDpi(b.place, dpi);
         // Edges that meet at 96 DPI (the bevel's and the log's, ...) meet
         // at every DPI: no gap, no overlap.
-        if (a.place.right() == b.place.left) EXPECT_EQ(placeA.right(), placeB.left) << a.name << " " << b.name;
-        if (a.place.bottom() == b.place.top) EXPECT_EQ(placeA.bottom(), placeB.top) << a.name << " " << b.name;
+        if (a.place.right() == b.place.left) {
+          EXPECT_EQ(placeA.right(), placeB.left) << a.name << " " << b.name;
+        }
+        if (a.place.bottom() == b.place.top) {
+          EXPECT_EQ(placeA.bottom(), placeB.top) << a.name << " " << b.name;
+        }
       }
     }
   }
@@ -101,4 +111,5 @@ TEST(WindowLayoutTest, TableHoldsEveryControlInTheTabOrderWithDistinctAltLetters
 }
 
 }  // namespace
-}  // namespace kavri::test
+}  // namespace test
+}  // namespace kavri

@@ -405,7 +405,9 @@ TEST_F(Win32WindowTest, ADpiChangeScalesEveryControlAndTheFont) {
       EXPECT_EQ(place.left, expected.left);
       EXPECT_EQ(place.top, expected.top);
       EXPECT_EQ(place.height, expected.height);
-      if (item.kind != TItemKind::ikGroupCaption) EXPECT_EQ(place.width, expected.width);
+      if (item.kind != TItemKind::ikGroupCaption) {
+        EXPECT_EQ(place.width, expected.width);
+      }
       if (item.kind == TItemKind::ikBevel) continue;
       LOGFONTW font{};
       GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof(font), &font);
