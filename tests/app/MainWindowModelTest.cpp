@@ -352,7 +352,7 @@ TEST_F(MainWindowModelTest, ErrorOfTheRunGoesToTheGeneralErrorBoxAndEnterRetries
   MakeInstallations();
   from.records = {OldCatalogueRecord("1"), OldCatalogueRecord("<b>2</b>")};
   from.records[1]["Sost"] = FakeValue::Num(5);
-  view.focus = C::ctCheck;
+  view.focus = C::ctListForma;
   model.KeyDown(TWindowKey::wkEnter);
   const std::string reason = "Could not convert variant of type (String) into type (Double)";
   EXPECT_EQ(view.shown, (std::vector<Box>{{"Kavri converter v1 to v2.x",
@@ -366,7 +366,7 @@ TEST_F(MainWindowModelTest, ErrorOfTheRunGoesToTheGeneralErrorBoxAndEnterRetries
   EXPECT_FALSE(from.open || to.open);
   EXPECT_TRUE(to.records.empty());
   EXPECT_TRUE(AllInputsEnabled());
-  EXPECT_EQ(view.focus, C::ctCheck);
+  EXPECT_EQ(view.focus, C::ctListForma);
   EXPECT_FALSE(view.progressShown);
   EXPECT_FALSE(view.busy);
   EXPECT_FALSE(view.busyWhenAsked.back()) << "the box had the normal cursor";
@@ -446,6 +446,7 @@ TEST_F(MainWindowModelTest, EscapeDuringARunAsksAndStops) {
   to.records.clear();
   view.shown.clear();
   view.answer = true;
+  view.focus = C::ctListKol;  // the run left it on "Отмена / Выход", which Enter would press
   model.KeyDown(TWindowKey::wkEnter);
   EXPECT_EQ(view.asked.size(), 2u);
   EXPECT_TRUE(view.shown.empty());

@@ -300,6 +300,7 @@ TEST_F(WindowTest, RunShowsProgressWithABusyCursorAndTheInputsDisabled) {
     EXPECT_TRUE(window->mmDone->rect().contains(window->pbProgress->geometry()));
     EXPECT_EQ(window->mmDone->geometry(), logBefore);
   };
+  window->mmDone->setFocus();  // Enter on a button would press that button
   Press(Qt::Key_Return);
   EXPECT_TRUE(checked);
   EXPECT_FALSE(window->pbProgress->isVisible());
@@ -313,6 +314,7 @@ TEST_F(WindowTest, ClosingDuringARunStopsItFirst) {
   from->records = {OldCatalogueRecord("1")};
   to->onOpen = [&] { QMetaObject::invokeMethod(&*window, &QWidget::close, Qt::QueuedConnection); };
   boxes.answer = true;
+  window->mmDone->setFocus();  // Enter on a button would press that button
   Press(Qt::Key_Return);
   EXPECT_EQ(boxes.asked.size(), 1u);
   EXPECT_FALSE(to->Called("SaveToFile"));

@@ -564,6 +564,13 @@ TEST_F(Win32WindowRunTest, ARefusedRunCanBeRetriedOnceTheCauseIsMended) {
   EXPECT_EQ(Focus(), C::ctTo);
   ExpectIdle();
   MakeNew();
+  // Enter on the focused "Выбрать" opens its folder dialog (cancelled here);
+  // from a control that is no button it runs again.
+  titles.clear();
+  Press(VK_RETURN);
+  EXPECT_EQ(titles, (Lines{"Выберите каталог программы Kavri v3.x."}));
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  ::SetFocus(W(C::ctListKol));
   Press(VK_RETURN);
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown.back().text, "Работа завершена.");
