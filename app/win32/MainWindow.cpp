@@ -333,6 +333,15 @@ void TMainWindow::LayOut() {
   const TPlace client = ScaleForDpi(kClientArea, dpi_);
   const SIZE outer = WindowSizeForClient(client.width, client.height, kWindowStyle, kWindowExStyle, dpi_);
   SetWindowPos(handle_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Where the frame drawn differs from the one computed for the DPI (a
+  // system that scales no frame), the frame as it is decides.
+  RECT frame;
+  RECT inside;
+  GetWindowRect(handle_, &frame);
+  GetClientRect(handle_, &inside);
+  if (inside.right != client.width || inside.bottom != client.height)
+    SetWindowPos(handle_, nullptr, 0, 0, frame.right - frame.left + client.width - inside.right,
+                 frame.bottom - frame.top + client.height - inside.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(handle_, nullptr, TRUE);
 }
 

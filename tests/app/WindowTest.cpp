@@ -263,6 +263,7 @@ TEST_F(WindowTest, EnterRunsTheConversionFromAnyControlWithAnyModifier) {
       EXPECT_EQ(Focus(), w.bFrom);
     }
   }
+  w.mmDone->setFocus();  // the refusal put it on "Выбрать", which Enter would press
   Press(Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(boxes.shown.size(), expected + 1);
   EXPECT_TRUE(w.isVisible());

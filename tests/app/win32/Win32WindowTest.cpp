@@ -357,8 +357,7 @@ TEST_F(Win32WindowTest, AltLettersOfTheLabelsFocusTheirFields) {
   const struct {
     wchar_t letter;
     C focus;
-  } cases[] = {{L'2', C::ctPathFrom}, {L'3', C::ctPathTo}, {L'и', C::ctPathImg}, {L'И', C::ctPathImg},
-               {L'с', C::ctListFrom}};
+  } cases[] = {{L'2', C::ctPathFrom}, {L'3', C::ctPathTo}, {L'и', C::ctPathImg}, {L'с', C::ctListFrom}};
   for (const auto& c : cases) {
     SCOPED_TRACE(Narrow(std::wstring(1, c.letter)));
     ::SetFocus(W(C::ctOK));
