@@ -61,6 +61,17 @@ inline constexpr char kNoImgFolder[] = "Не указан каталог для 
 inline constexpr char kNoToFolder[] = "Не указан каталог программы Kavri v3.x.";
 inline constexpr char kBadFromFolder[] = "Неверно указан каталог программы Kavri v2.x.";
 inline constexpr char kBadToFolder[] = "Неверно указан каталог программы Kavri v3.x.";
+// A table under Program Files and its VirtualStore copy: %1 the table's
+// name, %2 the installed file, %3 the copy.
+inline constexpr char kTableCopyCaption[] = "Две копии таблицы";
+inline constexpr char kTableCopyQuestion[] =
+    "Таблица %1 есть в двух местах:\n\n%2 - в папке программы,\n%3 - копия, которую Windows вела для "
+    "программы Kavri (VirtualStore).\n\nСтарая программа Kavri работала с копией, если её запускали без прав "
+    "администратора.\n\nВзять копию из VirtualStore? (\"Нет\" - взять файл из папки программы.)";
+inline constexpr char kTableCopyCli[] =
+    "таблица %1 есть в двух местах: %2 (в папке программы) и %3 (копия Windows, VirtualStore, с которой "
+    "работала программа Kavri без прав администратора). Укажите, какую взять: --table-copy installed "
+    "или --table-copy virtualstore";
 inline constexpr char kTargetNotEmpty[] = "Конечный файл delmo3table.d не должен содержать записей.";
 inline constexpr char kWorkDone[] = "Работа завершена.";
 

@@ -25,6 +25,14 @@ TCliHost::TCliHost(std::FILE* out, std::FILE* err, bool replaceLists, std::optio
       progressLine_(progressLine),
       interrupted_(interrupted ? std::move(interrupted) : [] { return false; }) {}
 
+std::optional<std::string> TCliHost::ChooseTableCopy(const std::string& table, const std::string& installed,
+                                                      const std::string& copy) {
+  if (TableCopy == "installed") return installed;
+  if (TableCopy == "virtualstore") return copy;
+  ShowMessage(TMessageKind::mkError, texts::Fill(texts::kTableCopyCli, {table, installed, copy}));
+  return std::nullopt;
+}
+
 void TCliHost::AppendLog(const std::string& line) {
   ClearProgressLine();
   std::fprintf(out_, "%s\n", line.c_str());

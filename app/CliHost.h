@@ -33,6 +33,13 @@ class TCliHost : public TConversionHost {
   // False once the user pressed Ctrl-C.
   bool Progress(TProgressStage stage, int64_t done, int64_t total) override;
   void EndProgress() override;
+  // By TableCopy: "installed" or "virtualstore"; otherwise the run is
+  // refused with a message that names both files.
+  std::optional<std::string> ChooseTableCopy(const std::string& table, const std::string& installed,
+                                             const std::string& copy) override;
+
+  // The --table-copy of the command line; empty when none was given.
+  std::string TableCopy;
 
  private:
   void ClearProgressLine();

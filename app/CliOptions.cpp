@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "KavriVersion.h"
 #include "platform/Files.h"
 #include "platform/FsPath.h"
 
@@ -55,6 +56,7 @@ bool ParseCliOptions(int argc, const char* const* argv, TCliOptions& options, st
   app.add_option("--to", options.Inputs.PathTo)->multi_option_policy(last);
   CLI::Option* listsOption = app.add_option("--lists", lists)->multi_option_policy(last);
   CLI::Option* passwordOption = app.add_option("--password", password)->multi_option_policy(last);
+  app.add_option("--table-copy", options.TableCopy)->multi_option_policy(last);
   // "--lists=" gives the option an empty value, which CLI11 takes for none;
   // an empty argument after the option is a value to it.
   std::vector<std::string> args;
@@ -82,6 +84,10 @@ bool ParseCliOptions(int argc, const char* const* argv, TCliOptions& options, st
   }
   if (passwordOption->count() > 0) options.Password = password;
   if (listsOption->count() > 0 && !ParseLists(lists, options.Inputs, error)) return false;
+  if (!options.TableCopy.empty() && options.TableCopy != "installed" && options.TableCopy != "virtualstore") {
+    error = "неизвестное значение --table-copy \"" + options.TableCopy + "\" (допустимы installed, virtualstore)";
+    return false;
+  }
   return true;
 }
 
@@ -113,6 +119,9 @@ std::string CliUsage() {
          "  --password ПАРОЛЬ  пароль защищённой таблицы; без него пароль спрашивается\n"
          "                     в терминале, если стандартный ввод - терминал\n"
          "  --replace-lists    заменять файлы списков, которые уже есть в Kavri 3.x\n"
+         "  --table-copy КАКУЮ installed или virtualstore: какой файл таблицы взять, если\n"
+         "                     Kavri стоит в Program Files и у таблицы есть копия Windows\n"
+         "                     в %LOCALAPPDATA%\\VirtualStore (без ключа перенос не начнётся)\n"
          "  --help             показать эту справку\n"
          "\n"
          "Журнал выводится в стандартный вывод, сообщения и ошибки - в стандартный\n"
@@ -120,7 +129,9 @@ std::string CliUsage() {
          "остаётся прежней, журнал называет уже записанные файлы изображений.\n"
          "\n"
          "Код завершения: 0 - работа завершена, 1 - параметры или каталоги не приняты,\n"
-         "2 - конвертация остановлена ошибкой, 130 - конвертация остановлена по Ctrl-C.\n";
+         "2 - конвертация остановлена ошибкой, 130 - конвертация остановлена по Ctrl-C.\n"
+         "\n"
+         "Версия " + std::string(kKavriVersion) + ".\n";
 }
 
 }  // namespace kavri

@@ -13,6 +13,9 @@ struct TCliOptions {
   std::optional<std::string> Password;  // UTF-8, as typed
   bool ReplaceLists = false;
   bool Help = false;
+  // Which of a table's two files to take when it is also in Windows'
+  // VirtualStore: "installed" or "virtualstore"; empty when not given.
+  std::string TableCopy;
 };
 
 // Parses argv (UTF-8). Options take their value as the next argument or after

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kavri {
@@ -73,6 +74,12 @@ class TConversionHost {
   virtual bool Progress(TProgressStage stage, int64_t done, int64_t total) = 0;
   // The run's long work is over (finished, refused, stopped or failed).
   virtual void EndProgress() = 0;
+  // A table file (table: "delmo2table.d") is there twice: installed under
+  // Program Files and as Windows' VirtualStore copy of it, which the old
+  // program read and wrote. The path of the one to use, or nullopt when the
+  // run is not to go on (the host has told the user why).
+  virtual std::optional<std::string> ChooseTableCopy(const std::string& table, const std::string& installed,
+                                                     const std::string& copy) = 0;
 };
 
 }  // namespace kavri

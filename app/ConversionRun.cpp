@@ -183,6 +183,15 @@ TRunResult TConversionRun::Execute(const TConversionInputs& inputs) {
   throw EConversionError(kerba::Utf8ToCp1251(text));
 }
 
+bool TConversionRun::ChooseTableCopy(const char* table, std::string& path) {
+  const std::optional<std::string> copy = VirtualStorePath(path, VirtualStoreFolders);
+  if (!copy || !kerba::FileExists(*copy)) return true;
+  const std::optional<std::string> chosen = host_.ChooseTableCopy(table, path, *copy);
+  if (!chosen) return false;
+  path = *chosen;
+  return true;
+}
+
 bool TConversionRun::CheckInputs() {
   const auto refuse = [this](const std::string& message, TFocusTarget focus) {
     host_.ShowMessage(TMessageKind::mkError, message);
@@ -196,8 +205,10 @@ bool TConversionRun::CheckInputs() {
   if (inputs_.PathTo.empty()) return refuse(texts::kNoToFolder, TFocusTarget::ftTo);
   fromTablePath_ = TableFile(inputs_.PathFrom, kFromTableName);
   if (!kerba::FileExists(fromTablePath_)) return refuse(texts::kBadFromFolder, TFocusTarget::ftFrom);
+  if (!ChooseTableCopy(kFromTableName, fromTablePath_)) return false;
   toTablePath_ = TableFile(inputs_.PathTo, kToTableName);
   if (!kerba::FileExists(toTablePath_)) return refuse(texts::kBadToFolder, TFocusTarget::ftTo);
+  if (!ChooseTableCopy(kToTableName, toTablePath_)) return false;
   // The new records store the pictures' paths as text of the table's code
   // page: a folder it cannot spell would leave every record naming a file
   // that does not exist.

@@ -24,6 +24,7 @@
 #include "ConversionHost.h"
 #include "ConversionTable.h"
 #include "TargetChecks.h"
+#include "VirtualStore.h"
 #include "platform/Exceptions.h"
 
 namespace kavri {
@@ -50,6 +51,8 @@ class TConversionRun {
   // The room on the volume of a folder; the system's answer unless a test
   // sets another.
   std::function<std::optional<TVolumeSpace>(const std::string& folder)> VolumeSpaceOf = VolumeSpace;
+  // Program Files and the VirtualStore; the system's unless a test sets others.
+  TVirtualStoreFolders VirtualStoreFolders = SystemVirtualStoreFolders();
 
  private:
   // What the run is doing, for the text of an error.
@@ -62,6 +65,9 @@ class TConversionRun {
   };
 
   bool CheckInputs();
+  // A table file under Program Files that also has a VirtualStore copy: the
+  // host chooses which path the run takes. False when the run is to end.
+  bool ChooseTableCopy(const char* table, std::string& path);
   TRunResult Convert();
   void OpenTables();
   void OpenTable(TConversionTable& table, TPhase phase);

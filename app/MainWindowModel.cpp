@@ -92,6 +92,7 @@ void TMainWindowModel::OkClicked() {
   running_ = true;
   stopAsked_ = false;
   closeAfterRun_ = false;
+  view_.RunStateChanged(true);
   try {
     TConversionRun run(*this, from_, to_);
     run.Execute(Inputs());
@@ -101,13 +102,16 @@ void TMainWindowModel::OkClicked() {
   }
   EndProgress();
   running_ = false;
+  view_.RunStateChanged(false);
   if (closeAfterRun_) view_.CloseSoon();
 }
 
 bool TMainWindowModel::KeyDown(TWindowKey key) {
   switch (key) {
     case TWindowKey::wkEnter:
-      OkClicked();
+      // Enter presses the focused button, as everywhere on the system; from
+      // any other control it starts the run.
+      if (!PressFocusedButton()) OkClicked();
       return true;
     case TWindowKey::wkEscape:
       // During a run Escape asks whether to stop it; the window stays.
@@ -119,6 +123,20 @@ bool TMainWindowModel::KeyDown(TWindowKey key) {
       return true;
   }
   return false;
+}
+
+bool TMainWindowModel::PressFocusedButton() {
+  const std::optional<TControl> focused = view_.FocusedControl();
+  if (!focused || running_) return false;
+  switch (*focused) {
+    case TControl::ctFrom:
+    case TControl::ctImg:
+    case TControl::ctTo: BrowseClicked(*focused); return true;
+    case TControl::ctCheck: CheckAllClicked(); return true;
+    case TControl::ctUncheck: UncheckAllClicked(); return true;
+    case TControl::ctCancel: CancelClicked(); return true;
+    default: return false;
+  }
 }
 
 bool TMainWindowModel::CloseRequested() {
@@ -222,6 +240,14 @@ void TMainWindowModel::ResetInputs() {
 bool TMainWindowModel::AskReplaceFile(const std::string& path) {
   const TNormalCursor cursor(*this);
   return view_.Ask(texts::kReplaceCaption, texts::Fill(texts::kReplaceQuestion, {path}));
+}
+
+std::optional<std::string> TMainWindowModel::ChooseTableCopy(const std::string& table, const std::string& installed,
+                                                              const std::string& copy) {
+  const TNormalCursor cursor(*this);
+  return view_.Ask(texts::kTableCopyCaption, texts::Fill(texts::kTableCopyQuestion, {table, installed, copy}))
+             ? copy
+             : installed;
 }
 
 bool TMainWindowModel::AskPassword(const std::string& prompt, std::string& password) {

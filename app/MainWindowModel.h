@@ -47,7 +47,8 @@ class TMainWindowModel : private TConversionHost {
   // way. An error of the run goes to the application's general error box.
   void OkClicked();
   // A key pressed anywhere in the window; true when the window takes it (the
-  // focused control then does not get it). Enter runs OkClicked; Escape
+  // focused control then does not get it). Enter presses the focused button
+  // ("Выбрать", "Отмена / Выход", ...) and elsewhere runs OkClicked; Escape
   // closes the window, or during a run asks whether to stop it.
   bool KeyDown(TWindowKey key);
   // The window is about to close (close box, Escape, Cancel): true when it
@@ -86,10 +87,15 @@ class TMainWindowModel : private TConversionHost {
   bool AskPassword(const std::string& prompt, std::string& password) override;
   bool Progress(TProgressStage stage, int64_t done, int64_t total) override;
   void EndProgress() override;
+  std::optional<std::string> ChooseTableCopy(const std::string& table, const std::string& installed,
+                                             const std::string& copy) override;
 
   // Escape or the close box during a run: asks whether to stop it, where the
   // run can still stop. True when the run is to stop.
   bool AskStop();
+  // Enter on a focused button other than OK: that button's handler. False
+  // when no such button has the focus (or a run is under way).
+  bool PressFocusedButton();
   void ShowApplicationError(std::exception_ptr error);
   void SetBusy(bool busy);
   TConversionInputs Inputs() const;

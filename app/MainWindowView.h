@@ -61,6 +61,9 @@ class TMainWindowView {
   // Lets the window repaint and take the user's keys and clicks, which come
   // back to the model, during a run.
   virtual void PumpEvents() = 0;
+  // A run has started (true) or ended (false): a view may hold the system
+  // awake and hold back a shutdown meanwhile.
+  virtual void RunStateChanged(bool running) {}
   // Closes the window (ending the program) now, or once the handler that
   // asks it has returned.
   virtual void Close() = 0;

@@ -23,6 +23,7 @@ constexpr int kInterruptedStatus = 130;
 int Run(const kavri::TCliOptions& options) {
   kavri::TCliHost host(stdout, stderr, options.ReplaceLists, options.Password,
                        kerba::IsTerminal(kerba::TStandardStream::ssError), kavri::Interrupted);
+  host.TableCopy = options.TableCopy;
   const auto tableFrom = kavri::CreateKerbaConversionTable("DatabaseFrom", "TableFrom");
   const auto tableTo = kavri::CreateKerbaConversionTable("DatabaseTo", "TableTo");
   try {

@@ -16,8 +16,10 @@
 # window is shot while the run is under way
 # (docs/delmoconv2xto3x-windows-running.png, RUNNING_AFTER seconds after OK;
 # the catalogue must be large enough, e.g. RECORDS=200
-# PICTURE_SIZE=1600x1200), and the run is then stopped with Escape. Needs
-# xvfb, xdotool, imagemagick and wine64.
+# PICTURE_SIZE=1600x1200), and the run is then stopped with Escape. With
+# DPI=144 the display is scaled to 150% (wine's LogPixels) and the picture is
+# docs/delmoconv2xto3x-windows-150.png: the window lays itself out and letters
+# itself for that DPI. Needs xvfb, xdotool, imagemagick and wine64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . docs/screenshot-support.sh
@@ -26,6 +28,8 @@ app=$build/bin/delmoconv2xto3x.exe
 out=docs/delmoconv2xto3x-windows.png
 running=${3:-}
 [ "$running" = running ] && out=docs/delmoconv2xto3x-windows-running.png
+dpi=${DPI:-96}
+[ "$dpi" = 96 ] || out=docs/delmoconv2xto3x-windows-$((dpi * 100 / 96)).png
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(dirname "$wine")/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
@@ -46,6 +50,12 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb 1024x768x24
 "$wine" wineboot --init >/dev/null 2>&1 || true
+if [ "$dpi" != 96 ]; then
+  # The display's scaling, as Windows' display settings set it.
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\Fonts' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  "$wineserver" -w 2>/dev/null || true
+fi
 
 demo=${2:-}
 if [ -z "$demo" ]; then
@@ -69,7 +79,11 @@ sleep 1
 
 # Clicks at a point of the window's client area (wine draws no frame on a
 # server without a window manager: the X window is the client area).
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.7; }
+# The points are the window's at 100%, scaled to the display's DPI.
+click() {
+  xdotool mousemove --window "$window" $((($1 * dpi + 48) / 96)) $((($2 * dpi + 48) / 96)) click 1
+  sleep 0.7
+}
 # Chooses a folder in the folder dialog that the click opened: types the
 # folder's Windows path into its name box and presses its Open button.
 choose() {

@@ -1,20 +1,32 @@
 #include "Fonts.h"
 
+#include <map>
+#include <utility>
+
+#include "Dpi.h"
+#include "WindowLayout.h"
+
 namespace kavri::win32 {
 namespace {
 
-HFONT MakeFont(bool bold) {
-  return CreateFontW(-11, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                     L"MS Sans Serif");
+HFONT MakeFont(int dpi, bool bold) {
+  LOGFONTW font = MessageFontForDpi(dpi);
+  font.lfHeight = WindowFontHeight(dpi);
+  font.lfWidth = 0;
+  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  font.lfItalic = font.lfUnderline = font.lfStrikeOut = FALSE;
+  font.lfCharSet = RUSSIAN_CHARSET;
+  return CreateFontIndirectW(&font);
 }
 
 }  // namespace
 
-HFONT WindowFont(bool bold) {
-  static const HFONT plain = MakeFont(false);
-  static const HFONT heavy = MakeFont(true);
-  return bold ? heavy : plain;
+HFONT WindowFont(int dpi, bool bold) {
+  // One thread makes windows: the cache needs no lock.
+  static std::map<std::pair<int, bool>, HFONT> fonts;
+  HFONT& font = fonts[{dpi, bold}];
+  if (font == nullptr) font = MakeFont(dpi, bold);
+  return font;
 }
 
 }  // namespace kavri::win32

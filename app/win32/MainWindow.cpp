@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <span>
+#include <string_view>
 
 #include "AppTexts.h"
 #include "ApplicationError.h"
+#include "Dpi.h"
 #include "Fonts.h"
 #include "MessageBoxes.h"
 #include "PasswordDialog.h"
@@ -20,15 +23,17 @@ using kerba::win32::Narrow;
 using kerba::win32::Widen;
 
 constexpr wchar_t kWindowClass[] = L"KavriConverterMainWindow";
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+// A fixed size, and a minimise button, so that a long run can go on in the
+// taskbar while the user works with other programs.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kWindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW;
-constexpr int kClientWidth = 609;
-constexpr int kClientHeight = 449;
 constexpr int kFirstControlId = 1000;
 constexpr COLORREF kNavy = RGB(0, 0, 128);
 constexpr char kHint[] = "Укажите каталог";
+// The progress bar and its text at 96 DPI.
 constexpr int kProgressHeight = 20;
 constexpr int kProgressTextHeight = 15;
+constexpr int kTooltipWidth = 600;
 constexpr int64_t kProgressRange = 1000000;
 constexpr UINT_PTR kTextBoxSubclass = 1;
 constexpr UINT_PTR kPathEditSubclass = 2;
@@ -120,6 +125,13 @@ TOOLINFOW ToolInfo(HWND owner, HWND control, std::wstring& text) {
   return tool;
 }
 
+bool HighContrastOn() {
+  HIGHCONTRASTW contrast{};
+  contrast.cbSize = sizeof(contrast);
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) &&
+         (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
 void RegisterWindowClass() {
   static const bool registered = [] {
     WNDCLASSEXW type{};
@@ -127,7 +139,10 @@ void RegisterWindowClass() {
     type.lpfnWndProc = DefWindowProcW;  // replaced per window
     type.hInstance = GetModuleHandleW(nullptr);
     type.hCursor = SystemCursor(IDC_ARROW);
-    type.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    // The program's own icon (resource 1), the system's where a program
+    // has none.
+    type.hIcon = LoadIconW(type.hInstance, MAKEINTRESOURCEW(1));
+    if (type.hIcon == nullptr) type.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     type.lpszClassName = kWindowClass;
     return RegisterClassExW(&type) != 0;
@@ -138,45 +153,87 @@ void RegisterWindowClass() {
 }  // namespace
 
 TMainWindow::TMainWindow(std::unique_ptr<TConversionTable> tableFrom, std::unique_ptr<TConversionTable> tableTo)
-    : TableFrom(std::move(tableFrom)), TableTo(std::move(tableTo)), Model(*this, *TableFrom, *TableTo) {
+    : HighContrast(HighContrastOn), TableFrom(std::move(tableFrom)), TableTo(std::move(tableTo)),
+      Model(*this, *TableFrom, *TableTo) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
   RegisterWindowClass();
   windowBrush_ = GetSysColorBrush(COLOR_WINDOW);
   BrowseFolderDialog.Title = Model.BrowseTitle();
 
-  RECT frame{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  RECT area{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  handle_ = CreateWindowExW(kWindowExStyle, kWindowClass, Widen(texts::kWindowCaption).c_str(), kWindowStyle,
-                            area.left + std::max(0L, (area.right - area.left - width) / 2),
-                            area.top + std::max(0L, (area.bottom - area.top - height) / 2), width, height,
-                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // Made without a size: its size follows the DPI of the monitor it is on.
+  handle_ = CreateWindowExW(kWindowExStyle, kWindowClass, Widen(texts::kWindowCaption).c_str(), kWindowStyle, 0, 0,
+                            0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (handle_ == nullptr)
     throw std::runtime_error("the converter's window could not be created: " +
                              kerba::win32::ErrorText(GetLastError()));
   SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TMainWindow::WindowProc));
-  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
+  dpi_ = WindowDpi(handle_);
   CreateControls();
+  LayOut();
+  // In the middle of the desktop's work area.
+  RECT area{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  RECT frame;
+  GetWindowRect(handle_, &frame);
+  const long width = frame.right - frame.left;
+  const long height = frame.bottom - frame.top;
+  SetWindowPos(handle_, nullptr, area.left + std::max(0L, (area.right - area.left - width) / 2),
+               area.top + std::max(0L, (area.bottom - area.top - height) / 2), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TMainWindow::~TMainWindow() {
   if (handle_ != nullptr) DestroyWindow(handle_);
 }
 
-HWND TMainWindow::CreateChild(const wchar_t* type, const char* text, DWORD style, DWORD exStyle, RECT place,
-                              std::optional<TControl> control, bool bold) {
-  const int id = control ? kFirstControlId + static_cast<int>(*control) : -1;
-  const HWND child = CreateWindowExW(exStyle, type, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, place.left,
-                                     place.top, place.right, place.bottom, handle_,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                                     nullptr);
-  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(bold)), FALSE);
-  if (control) controls_[static_cast<int>(*control)] = child;
+HWND TMainWindow::CreateChild(const wchar_t* type, const char* text, DWORD style, DWORD exStyle) {
+  const HWND child = CreateWindowExW(exStyle, type, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+                                     handle_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (child == nullptr)
+    throw std::runtime_error("a control of the converter's window could not be created: " +
+                             kerba::win32::ErrorText(GetLastError()));
+  return child;
+}
+
+HWND TMainWindow::CreateItem(const TLayoutItem& item) {
+  const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
+  // A label with an Alt letter lets the system read its "&".
+  const bool altLetter = item.text != nullptr && std::string_view(item.text).find('&') != std::string_view::npos;
+  const DWORD label = SS_LEFT | (altLetter ? 0 : SS_NOPREFIX);
+  HWND child = nullptr;
+  switch (item.kind) {
+    case TItemKind::ikLabel:
+    case TItemKind::ikGroupCaption: child = CreateChild(L"STATIC", item.text, label, 0); break;
+    case TItemKind::ikGroupBox: child = CreateChild(L"BUTTON", item.text, BS_GROUPBOX | WS_CLIPSIBLINGS, 0); break;
+    case TItemKind::ikPathField:
+      child = CreateChild(L"EDIT", item.text, WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+      SetWindowSubclass(child, PathEditProc, kPathEditSubclass, 0);
+      break;
+    case TItemKind::ikButton: child = CreateChild(L"BUTTON", item.text, button, 0); break;
+    case TItemKind::ikCheckBox: child = CreateChild(L"BUTTON", item.text, WS_TABSTOP | BS_AUTOCHECKBOX, 0); break;
+    case TItemKind::ikMemo: {
+      std::string intro;
+      for (const char* line : texts::kIntroLines) intro += (intro.empty() ? "" : "\n") + std::string(line);
+      child = CreateChild(L"EDIT", "", WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_CENTER, WS_EX_CLIENTEDGE);
+      SetWindowTextW(child, EditLines(intro).c_str());
+      SetWindowSubclass(child, TextBoxProc, kTextBoxSubclass, 0);
+      break;
+    }
+    case TItemKind::ikLog:
+      child = CreateChild(L"EDIT", item.text,
+                          WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                          WS_EX_CLIENTEDGE);
+      SendMessageW(child, EM_SETLIMITTEXT, 0, 0);  // as long as the log grows
+      SetWindowSubclass(child, TextBoxProc, kTextBoxSubclass, 0);
+      break;
+    case TItemKind::ikBevel: child = CreateChild(L"STATIC", "", SS_ETCHEDVERT, 0); break;
+  }
+  if (item.control) {
+    controls_[static_cast<int>(*item.control)] = child;
+    SetWindowLongPtrW(child, GWLP_ID, kFirstControlId + static_cast<int>(*item.control));
+  }
   return child;
 }
 
@@ -189,84 +246,110 @@ void TMainWindow::AddTooltip(HWND control, const std::string& text) {
 void TMainWindow::CreateControls() {
   using C = TControl;
   // The progress first: on top of the log, which does not paint over it.
-  const int scrollBar = GetSystemMetrics(SM_CXVSCROLL);
-  const int edge = GetSystemMetrics(SM_CXEDGE);
-  const RECT log{360, 8, 241, 433};
-  const int barWidth = log.right - 2 * edge - scrollBar;
-  const int barTop = log.top + log.bottom - edge - kProgressHeight;
-  pbProgress = CreateChild(PROGRESS_CLASSW, "", 0, 0, {log.left + edge, barTop, barWidth, kProgressHeight},
-                           std::nullopt, false);
-  lbProgress = CreateChild(L"STATIC", "", SS_CENTER | SS_NOPREFIX | SS_ENDELLIPSIS, 0,
-                           {log.left + edge, barTop - kProgressTextHeight, barWidth, kProgressTextHeight},
-                           std::nullopt, false);
+  pbProgress = CreateChild(PROGRESS_CLASSW, "", 0, 0);
+  lbProgress = CreateChild(L"STATIC", "", SS_CENTER | SS_NOPREFIX | SS_ENDELLIPSIS, 0);
   ShowWindow(pbProgress, SW_HIDE);
   ShowWindow(lbProgress, SW_HIDE);
-
-  // The rest in the tab order, which is the order of creation.
-  std::string intro;
-  for (const char* line : texts::kIntroLines) intro += (intro.empty() ? "" : "\n") + std::string(line);
-  CreateChild(L"EDIT", "", WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_CENTER, WS_EX_CLIENTEDGE,
-              {8, 8, 337, 113}, C::ctMemo, false);
-  SetWindowTextW(Control(C::ctMemo), EditLines(intro).c_str());
-
-  lbFrom = CreateChild(L"STATIC", "Каталог программы Kavri v2.x", SS_LEFT | SS_NOPREFIX, 0, {8, 136, 264, 13},
-                       std::nullopt, true);
-  const DWORD path = WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL;
-  const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
-  CreateChild(L"EDIT", "", path, WS_EX_CLIENTEDGE, {24, 154, 233, 21}, C::ctPathFrom, false);
-  CreateChild(L"BUTTON", "Выбрать", button, 0, {264, 152, 83, 25}, C::ctFrom, true);
-  lbImg1 = CreateChild(L"STATIC", "Каталог для сохранения изображений", SS_LEFT | SS_NOPREFIX, 0,
-                       {8, 184, 230, 13}, std::nullopt, true);
-  lbImg2 = CreateChild(L"STATIC", "из программы Kavri v2.x", SS_LEFT | SS_NOPREFIX, 0, {8, 200, 230, 13},
-                       std::nullopt, true);
-  CreateChild(L"EDIT", "", path, WS_EX_CLIENTEDGE, {24, 218, 233, 21}, C::ctPathImg, false);
-  CreateChild(L"BUTTON", "Выбрать", button, 0, {262, 216, 83, 25}, C::ctImg, true);
-  lbTo = CreateChild(L"STATIC", "Каталог программы Kavri v3.x", SS_LEFT | SS_NOPREFIX, 0, {8, 248, 264, 13},
-                     std::nullopt, true);
-  CreateChild(L"EDIT", "", path, WS_EX_CLIENTEDGE, {24, 266, 233, 21}, C::ctPathTo, false);
-  CreateChild(L"BUTTON", "Выбрать", button, 0, {262, 264, 83, 25}, C::ctTo, true);
-
-  // The group box's caption in navy: a label of its own over the box's top
-  // edge (a themed group box keeps its theme's text colour). The label lies
-  // above the box, which does not paint under it.
-  lbLists = CreateChild(L"STATIC", " Копировать списки ", SS_LEFT | SS_NOPREFIX, 0, {8 + 8, 296, 0, 13},
-                        std::nullopt, true);
-  SIZE caption{};
-  const HDC dc = GetDC(lbLists);
-  const HGDIOBJ old = SelectObject(dc, WindowFont(true));
-  const std::wstring listsCaption = WindowText(lbLists);
-  GetTextExtentPoint32W(dc, listsCaption.c_str(), static_cast<int>(listsCaption.size()), &caption);
-  SelectObject(dc, old);
-  ReleaseDC(lbLists, dc);
-  SetWindowPos(lbLists, nullptr, 0, 0, caption.cx, 13, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  gbLists = CreateChild(L"BUTTON", "", BS_GROUPBOX | WS_CLIPSIBLINGS, 0, {8, 296, 337, 105}, std::nullopt, true);
-  const DWORD box = WS_TABSTOP | BS_AUTOCHECKBOX;
-  CreateChild(L"BUTTON", "Источник поступления", box, 0, {8 + 16, 296 + 24, 158, 17}, C::ctListFrom, true);
-  CreateChild(L"BUTTON", "Форма поступления", box, 0, {8 + 16, 296 + 40, 144, 17}, C::ctListForma, true);
-  CreateChild(L"BUTTON", "Коллекция", box, 0, {8 + 200, 296 + 24, 87, 17}, C::ctListKol, true);
-  CreateChild(L"BUTTON", "Выбрать все", button, 0, {8 + 14, 296 + 64, 99, 25}, C::ctCheck, true);
-  CreateChild(L"BUTTON", "Сбросить все", button, 0, {8 + 126, 296 + 64, 99, 25}, C::ctUncheck, true);
-
-  CreateChild(L"BUTTON", "OK", button, 0, {126, 416, 83, 25}, C::ctOK, true);
-  CreateChild(L"BUTTON", "Отмена / Выход", button, 0, {224, 416, 121, 25}, C::ctCancel, true);
-  CreateChild(L"EDIT", "", WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
-              WS_EX_CLIENTEDGE, log, C::ctLog, false);
-  SendMessageW(Control(C::ctLog), EM_SETLIMITTEXT, 0, 0);  // as long as the log grows
-  Bevel1 = CreateChild(L"STATIC", "", SS_ETCHEDVERT, 0, {352, 0, 2, 449}, std::nullopt, false);
-  // An etched line sizes itself on creation; it spans the window's height.
-  SetWindowPos(Bevel1, nullptr, 352, 0, 2, 449, SWP_NOZORDER | SWP_NOACTIVATE);
-
-  for (TControl textBox : {C::ctMemo, C::ctLog}) SetWindowSubclass(Control(textBox), TextBoxProc, kTextBoxSubclass, 0);
-  for (TControl field : {C::ctPathFrom, C::ctPathImg, C::ctPathTo})
-    SetWindowSubclass(Control(field), PathEditProc, kPathEditSubclass, 0);
+  // The rest in the tab order, which is the order of creation. The lists'
+  // caption lies above their group box, which does not paint under it (a
+  // themed group box keeps its theme's text colour: the caption is a label
+  // of its own, in navy).
+  for (const TLayoutItem& item : WindowLayout()) items_.push_back(CreateItem(item));
+  lbFrom = Item("lbFrom");
+  lbTo = Item("lbTo");
+  lbImg1 = Item("lbImg1");
+  lbImg2 = Item("lbImg2");
+  Bevel1 = Item("Bevel1");
+  gbLists = Item("gbLists");
+  lbLists = Item("lbLists");
 
   Tooltips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(Tooltips, TTM_SETMAXTIPWIDTH, 0, 600);
   for (TControl browse : {C::ctFrom, C::ctImg, C::ctTo}) AddTooltip(Control(browse), kHint);
   // The path fields show their whole path as a hint.
   for (TControl field : {C::ctPathFrom, C::ctPathImg, C::ctPathTo}) AddTooltip(Control(field), "");
+}
+
+HWND TMainWindow::Item(const char* name) const {
+  const std::span<const TLayoutItem> layout = WindowLayout();
+  for (size_t i = 0; i < layout.size() && i < items_.size(); ++i)
+    if (std::string_view(layout[i].name) == name) return items_[i];
+  return nullptr;
+}
+
+void TMainWindow::PlaceChild(HWND child, const TPlace& place, bool bold) {
+  SetWindowPos(child, nullptr, place.left, place.top, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(dpi_, bold)), TRUE);
+}
+
+TPlace TMainWindow::CaptionPlace(HWND caption, const TPlace& place) const {
+  SIZE size{};
+  const HDC dc = GetDC(caption);
+  const HGDIOBJ old = SelectObject(dc, WindowFont(dpi_, true));
+  const std::wstring text = WindowText(caption);
+  // The "&" of the Alt letter is not drawn.
+  std::wstring shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size()) ++i;  // "&x" draws x, "&&" an ampersand
+    shown += text[i];
+  }
+  GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(caption, dc);
+  return {place.left, place.top, static_cast<int>(size.cx), place.height};
+}
+
+void TMainWindow::LayOut() {
+  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(dpi_)), FALSE);
+  const std::span<const TLayoutItem> layout = WindowLayout();
+  for (size_t i = 0; i < layout.size(); ++i) {
+    TPlace place = ScaleForDpi(layout[i].place, dpi_);
+    const bool font = layout[i].kind != TItemKind::ikBevel;
+    if (layout[i].kind == TItemKind::ikGroupCaption) {
+      SendMessageW(items_[i], WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(dpi_, true)), FALSE);
+      place = CaptionPlace(items_[i], place);
+    }
+    if (font) {
+      PlaceChild(items_[i], place, layout[i].bold);
+    } else {
+      SetWindowPos(items_[i], nullptr, place.left, place.top, place.width, place.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  // The progress over the log's bottom edge, inside its frame and left of
+  // its scroll bar.
+  const TPlace log = ScaleForDpi(LayoutItemOf(TControl::ctLog)->place, dpi_);
+  const int scrollBar = SystemMetricForDpi(SM_CXVSCROLL, dpi_);
+  const int edge = SystemMetricForDpi(SM_CXEDGE, dpi_);
+  const int barHeight = ScaleForDpi(kProgressHeight, dpi_);
+  const int textHeight = ScaleForDpi(kProgressTextHeight, dpi_);
+  const int barWidth = log.width - 2 * edge - scrollBar;
+  const int barTop = log.bottom() - edge - barHeight;
+  PlaceChild(pbProgress, {log.left + edge, barTop, barWidth, barHeight}, false);
+  PlaceChild(lbProgress, {log.left + edge, barTop - textHeight, barWidth, textHeight}, false);
+  SendMessageW(Tooltips, TTM_SETMAXTIPWIDTH, 0, ScaleForDpi(kTooltipWidth, dpi_));
+
+  const TPlace client = ScaleForDpi(kClientArea, dpi_);
+  const SIZE outer = WindowSizeForClient(client.width, client.height, kWindowStyle, kWindowExStyle, dpi_);
+  SetWindowPos(handle_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Where the frame drawn differs from the one computed for the DPI (a
+  // system that scales no frame), the frame as it is decides.
+  RECT frame;
+  RECT inside;
+  GetWindowRect(handle_, &frame);
+  GetClientRect(handle_, &inside);
+  if (inside.right != client.width || inside.bottom != client.height)
+    SetWindowPos(handle_, nullptr, 0, 0, frame.right - frame.left + client.width - inside.right,
+                 frame.bottom - frame.top + client.height - inside.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void TMainWindow::DpiChanged(int dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  LayOut();
+  // Where the system puts the window on the new monitor; the size is ours.
+  SetWindowPos(handle_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND TMainWindow::Control(TControl control) const { return controls_[static_cast<int>(control)]; }
@@ -363,6 +446,22 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (lParam != 0) Command(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
       return 0;
+    case WM_DPICHANGED:
+      DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case WM_NEXTDLGCTL: {
+      // The focus moves as in a dialog: the system's dialog manager moves
+      // it so for the Alt letter of a label, to the control after it.
+      const HWND next = LOWORD(lParam) != 0 ? reinterpret_cast<HWND>(wParam)
+                                            : GetNextDlgTabItem(window, GetFocus(), wParam != 0 ? TRUE : FALSE);
+      if (next != nullptr) ::SetFocus(next);
+      return 0;
+    }
+    case WM_QUERYENDSESSION:
+      // A shutdown or sign-out in the middle of a run would leave the new
+      // table unwritten: the system is asked to wait, with the reason the
+      // run gave it.
+      return Model.Running() ? FALSE : TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
       return ControlColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
@@ -427,7 +526,8 @@ void TMainWindow::Command(HWND control, int notification) {
 LRESULT TMainWindow::ControlColours(HDC dc, HWND control) {
   const HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
   if (control == lbFrom || control == lbTo || control == lbImg1 || control == lbImg2 || control == lbLists) {
-    SetTextColor(dc, kNavy);
+    // High-contrast themes choose their own colours: navy may be unreadable.
+    SetTextColor(dc, HighContrast && HighContrast() ? GetSysColor(COLOR_BTNTEXT) : kNavy);
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return reinterpret_cast<LRESULT>(face);
   }
@@ -513,12 +613,19 @@ void TMainWindow::ShowProgress(const std::string& text, int64_t done, int64_t to
   }
   ShowWindow(lbProgress, SW_SHOWNA);
   ShowWindow(pbProgress, SW_SHOWNA);
+  if (session_) session_->Progress(done, total);
 }
 
 void TMainWindow::HideProgress() {
   ShowWindow(pbProgress, SW_HIDE);
   ShowWindow(lbProgress, SW_HIDE);
   progressText_.clear();
+  if (session_) session_->Busy();
+}
+
+void TMainWindow::RunStateChanged(bool running) {
+  if (running && !session_) session_.emplace(handle_);
+  if (!running) session_.reset();
 }
 
 void TMainWindow::SetBusy(bool busy) {

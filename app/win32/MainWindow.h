@@ -1,11 +1,15 @@
-// The converter's main window fmMain on the Win32 API: the controls with the
-// geometry, texts, tab order and looks of the window's description, drawn
-// for the window's behaviour (TMainWindowModel), to which every click and
-// key goes. The window is made hidden; Show shows it.
+// The converter's main window fmMain on the Win32 API: the controls of the
+// window's table (WindowLayout) with its texts, tab order and looks, placed
+// and lettered for the DPI of the monitor the window is on (and placed anew
+// when it moves to another), drawn for the window's behaviour
+// (TMainWindowModel), to which every click and key goes. During a run the
+// window keeps the system awake, holds back a shutdown and shows the run's
+// progress on its taskbar button. The window is made hidden; Show shows it.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +19,8 @@
 #include "FolderDialog.h"
 #include "MainWindowModel.h"
 #include "MainWindowView.h"
+#include "RunSession.h"
+#include "WindowLayout.h"
 
 namespace kavri::win32 {
 
@@ -49,6 +55,15 @@ class TMainWindow : public TMainWindowView {
   const std::string& ProgressText() const { return progressText_; }
   bool ProgressShown() const;
   bool Busy() const { return busy_; }
+  // The DPI the window is drawn at (96 at 100%).
+  int Dpi() const { return dpi_; }
+  // The window of a control of the window's table, by its name ("lbFrom").
+  HWND Item(const char* name) const;
+  // Whether a run holds the session (awake, shutdown held back).
+  bool HoldsSession() const { return session_.has_value(); }
+  // Whether the system's high-contrast colours are on; the labels then take
+  // the system's text colour rather than navy. Replaceable for tests.
+  std::function<bool()> HighContrast;
 
   // Controls that the model does not name.
   HWND lbFrom = nullptr, lbTo = nullptr, lbImg1 = nullptr, lbImg2 = nullptr, Bevel1 = nullptr;
@@ -81,6 +96,7 @@ class TMainWindow : public TMainWindowView {
   void HideProgress() override;
   void SetBusy(bool busy) override;
   void PumpEvents() override { ProcessMessages(); }
+  void RunStateChanged(bool running) override;
   void Close() override;
   void CloseSoon() override;
 
@@ -88,8 +104,14 @@ class TMainWindow : public TMainWindowView {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
-  HWND CreateChild(const wchar_t* type, const char* text, DWORD style, DWORD exStyle, RECT place,
-                   std::optional<TControl> control, bool bold);
+  HWND CreateItem(const TLayoutItem& item);
+  HWND CreateChild(const wchar_t* type, const char* text, DWORD style, DWORD exStyle);
+  // Places every control, the window's size and its fonts for dpi_.
+  void LayOut();
+  void PlaceChild(HWND child, const TPlace& place, bool bold);
+  // The place of the lists' caption: as wide as its text in the window's font.
+  TPlace CaptionPlace(HWND caption, const TPlace& place) const;
+  void DpiChanged(int dpi, const RECT& suggested);
   void AddTooltip(HWND control, const std::string& text);
   void Command(HWND control, int notification);
   LRESULT ControlColours(HDC dc, HWND control);
@@ -99,6 +121,9 @@ class TMainWindow : public TMainWindowView {
   void Dispatch(MSG& message);
 
   HWND handle_ = nullptr;
+  int dpi_ = kDesignDpi;
+  std::vector<HWND> items_;  // the windows of WindowLayout(), in its order
+  std::optional<TRunSession> session_;
   HWND controls_[static_cast<int>(TControl::ctLog) + 1] = {};
   HWND focus_ = nullptr;  // the focused control while the window is inactive
   std::string progressText_;

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "AppTexts.h"
+#include "Dpi.h"
 #include "Fonts.h"
 #include "MessageBoxes.h"
+#include "WindowLayout.h"
 #include "WindowUiHooks.h"
 #include "platform/win32/Wide.h"
 
@@ -27,24 +29,29 @@ constexpr DWORD kDialogStyle = DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION
 constexpr int kPromptWidth = 170;
 constexpr int kPromptHeight = 28;
 
+// A control at place, given in pixels at 96 DPI, scaled to the dialog's DPI.
 HWND Child(HWND dialog, const wchar_t* type, const std::wstring& text, DWORD style, DWORD exStyle, int id,
-           RECT place) {
+           const TPlace& designPlace) {
+  const int dpi = WindowDpi(dialog);
+  const TPlace place = ScaleForDpi(designPlace, dpi);
   const HWND child = CreateWindowExW(exStyle, type, text.c_str(), WS_CHILD | WS_VISIBLE | style, place.left,
-                                     place.top, place.right, place.bottom, dialog,
+                                     place.top, place.width, place.height, dialog,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
+  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont(dpi)), FALSE);
   return child;
 }
 
 void CreateControls(HWND dialog, const TPasswordState& state) {
   SetWindowTextW(dialog, state.caption.c_str());
-  RECT text{0, 0, kPromptWidth, 0};
+  const int dpi = WindowDpi(dialog);
+  RECT text{0, 0, ScaleForDpi(kPromptWidth, dpi), 0};
   const HDC dc = GetDC(dialog);
-  const HGDIOBJ old = SelectObject(dc, WindowFont());
+  const HGDIOBJ old = SelectObject(dc, WindowFont(dpi));
   DrawTextW(dc, state.prompt.c_str(), -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(dialog, dc);
-  const int promptHeight = std::max<int>(kPromptHeight, text.bottom);
+  // The prompt's height back in pixels at 96 DPI, as the places below are.
+  const int promptHeight = std::max<int>(kPromptHeight, (text.bottom * kDesignDpi + dpi - 1) / dpi);
   const int extra = promptHeight - kPromptHeight;
 
   Child(dialog, L"STATIC", state.prompt, SS_LEFT | SS_NOPREFIX, 0, kPasswordPromptId,
@@ -59,10 +66,10 @@ void CreateControls(HWND dialog, const TPasswordState& state) {
   Child(dialog, L"BUTTON", Widen(texts::kCancelButton), WS_TABSTOP | BS_PUSHBUTTON, 0, IDCANCEL,
         {113, 77 + extra, 75, 25});
 
-  RECT frame{0, 0, 205, 116 + extra};
-  AdjustWindowRectEx(&frame, kDialogStyle, FALSE, WS_EX_DLGMODALFRAME);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
+  const SIZE frame = WindowSizeForClient(ScaleForDpi(205, dpi), ScaleForDpi(116 + extra, dpi), kDialogStyle,
+                                         WS_EX_DLGMODALFRAME, dpi);
+  const int width = frame.cx;
+  const int height = frame.cy;
   RECT area{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   SetWindowPos(dialog, nullptr, area.left + (area.right - area.left - width) / 2,

@@ -92,8 +92,11 @@ class FakeView : public TMainWindowView {
       act();
     }
   }
+  void RunStateChanged(bool running) override { runStates.push_back(running); }
   void Close() override { ++closes; }
   void CloseSoon() override { ++closesSoon; }
+
+  std::vector<bool> runStates;  // each start and end of a run
 };
 
 const C kInputs[] = {C::ctPathFrom, C::ctFrom,   C::ctPathImg, C::ctImg,     C::ctPathTo, C::ctTo,    C::ctListFrom,
@@ -220,6 +223,45 @@ TEST_F(MainWindowModelTest, BlockDisablesTheThirteenInputsOnlyAndGivesTheFocusBa
   EXPECT_EQ(view.focus, C::ctListKol);
 }
 
+TEST_F(MainWindowModelTest, EnterPressesTheFocusedButtonAndElsewhereRuns) {
+  const Box noFrom{"Ошибка", "Не указан каталог программы Kavri v2.x.", TBoxIcon::biError};
+  const struct {
+    std::optional<C> focus;
+    const char* browseTitle;  // the folder dialog Enter opens; nullptr: none
+    bool ticked;              // the list boxes afterwards, ticked first
+    int closes;
+    bool runs;
+  } cases[] = {
+      {C::ctFrom, "Выберите каталог программы Kavri v2.x.", true, 0, false},
+      {C::ctImg, "Выберите каталог для сохранения изображений", true, 0, false},
+      {C::ctTo, "Выберите каталог программы Kavri v3.x.", true, 0, false},
+      {C::ctCheck, nullptr, true, 0, false},
+      {C::ctUncheck, nullptr, false, 0, false},
+      {C::ctCancel, nullptr, true, 1, false},
+      {C::ctOK, nullptr, false, 0, true},
+      {C::ctListKol, nullptr, false, 0, true},
+      {C::ctPathImg, nullptr, false, 0, true},
+      {C::ctLog, nullptr, false, 0, true},
+      {std::nullopt, nullptr, false, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.focus ? static_cast<int>(*c.focus) : -1);
+    view = FakeView();
+    model.chb_tf(true);
+    view.focus = c.focus;
+    EXPECT_TRUE(model.KeyDown(TWindowKey::wkEnter));
+    EXPECT_EQ(view.browses.size(), c.browseTitle ? 1u : 0u);
+    if (c.browseTitle) {
+      EXPECT_EQ(view.browses[0].first, c.browseTitle);
+    }
+    // A run that starts refuses the empty folders, and unticks nothing.
+    EXPECT_EQ(model.Ticked(C::ctListKol), c.ticked || c.runs);
+    EXPECT_EQ(view.closes, c.closes);
+    EXPECT_EQ(view.shown, (c.runs ? std::vector<Box>{noFrom} : std::vector<Box>{}));
+    EXPECT_EQ(view.runStates, (c.runs ? std::vector<bool>{true, false} : std::vector<bool>{}));
+  }
+}
+
 TEST_F(MainWindowModelTest, EnterRunsTheConversionAndEscapeCloses) {
   EXPECT_TRUE(model.KeyDown(TWindowKey::wkEnter));
   EXPECT_EQ(view.shown, (std::vector<Box>{{"Ошибка", "Не указан каталог программы Kavri v2.x.", TBoxIcon::biError}}));
@@ -310,7 +352,7 @@ TEST_F(MainWindowModelTest, ErrorOfTheRunGoesToTheGeneralErrorBoxAndEnterRetries
   MakeInstallations();
   from.records = {OldCatalogueRecord("1"), OldCatalogueRecord("<b>2</b>")};
   from.records[1]["Sost"] = FakeValue::Num(5);
-  view.focus = C::ctCheck;
+  view.focus = C::ctListForma;
   model.KeyDown(TWindowKey::wkEnter);
   const std::string reason = "Could not convert variant of type (String) into type (Double)";
   EXPECT_EQ(view.shown, (std::vector<Box>{{"Kavri converter v1 to v2.x",
@@ -324,7 +366,7 @@ TEST_F(MainWindowModelTest, ErrorOfTheRunGoesToTheGeneralErrorBoxAndEnterRetries
   EXPECT_FALSE(from.open || to.open);
   EXPECT_TRUE(to.records.empty());
   EXPECT_TRUE(AllInputsEnabled());
-  EXPECT_EQ(view.focus, C::ctCheck);
+  EXPECT_EQ(view.focus, C::ctListForma);
   EXPECT_FALSE(view.progressShown);
   EXPECT_FALSE(view.busy);
   EXPECT_FALSE(view.busyWhenAsked.back()) << "the box had the normal cursor";
@@ -373,10 +415,16 @@ TEST_F(MainWindowModelTest, RunShowsProgressWithABusyCursorAndTheInputsDisabled)
 TEST_F(MainWindowModelTest, EnterDuringARunStartsNothing) {
   MakeInstallations();
   from.records = {OldCatalogueRecord("1")};
-  view.onPump = [&] { EXPECT_TRUE(model.KeyDown(TWindowKey::wkEnter)); };
+  // Not even on a button that had the focus before the inputs were disabled.
+  view.onPump = [&] {
+    view.focus = C::ctCancel;
+    EXPECT_TRUE(model.KeyDown(TWindowKey::wkEnter));
+  };
   model.KeyDown(TWindowKey::wkEnter);
   EXPECT_EQ(std::count(to.calls.begin(), to.calls.end(), "Open"), 1);
   EXPECT_EQ(view.shown, (std::vector<Box>{{"Сообщение", "Работа завершена.", TBoxIcon::biInformation}}));
+  EXPECT_EQ(view.closes, 0);
+  EXPECT_EQ(view.runStates, (std::vector<bool>{true, false})) << "one run, started and ended";
 }
 
 TEST_F(MainWindowModelTest, EscapeDuringARunAsksAndStops) {
@@ -398,6 +446,7 @@ TEST_F(MainWindowModelTest, EscapeDuringARunAsksAndStops) {
   to.records.clear();
   view.shown.clear();
   view.answer = true;
+  view.focus = C::ctListKol;  // the run left it on "Отмена / Выход", which Enter would press
   model.KeyDown(TWindowKey::wkEnter);
   EXPECT_EQ(view.asked.size(), 2u);
   EXPECT_TRUE(view.shown.empty());

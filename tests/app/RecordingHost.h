@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,18 @@ class RecordingHost : public TConversionHost {
   // The user asks to stop at the first progress step that this says yes to.
   std::function<bool(const Step&)> stopAt;
 
+  // The tables that were there twice (name, installed, copy), and the answer:
+  // "copy", "installed", or empty to end the run.
+  std::vector<std::vector<std::string>> tableCopies;
+  std::string tableCopyAnswer;
+
+  std::optional<std::string> ChooseTableCopy(const std::string& table, const std::string& installed,
+                                             const std::string& copy) override {
+    tableCopies.push_back({table, installed, copy});
+    if (tableCopyAnswer == "copy") return copy;
+    if (tableCopyAnswer == "installed") return installed;
+    return std::nullopt;
+  }
   void ClearLog() override {
     ++clears;
     log.clear();

@@ -254,7 +254,7 @@ TEST_F(WindowTest, EnterRunsTheConversionFromAnyControlWithAnyModifier) {
   TfmMain& w = *window;
   const ShownBox noFrom{kError, "Не указан каталог программы Kavri v2.x.", TBoxIcon::biError};
   size_t expected = 0;
-  for (QWidget* control : std::initializer_list<QWidget*>{w.Memo, w.pathImg, w.chbKol, w.bCancel, w.mmDone}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{w.Memo, w.pathImg, w.chbKol, w.bOK, w.mmDone}) {
     for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
       control->setFocus();
       Press(Qt::Key_Return, modifiers);
@@ -263,6 +263,7 @@ TEST_F(WindowTest, EnterRunsTheConversionFromAnyControlWithAnyModifier) {
       EXPECT_EQ(Focus(), w.bFrom);
     }
   }
+  w.mmDone->setFocus();  // the refusal put it on "Выбрать", which Enter would press
   Press(Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(boxes.shown.size(), expected + 1);
   EXPECT_TRUE(w.isVisible());
@@ -300,6 +301,7 @@ TEST_F(WindowTest, RunShowsProgressWithABusyCursorAndTheInputsDisabled) {
     EXPECT_TRUE(window->mmDone->rect().contains(window->pbProgress->geometry()));
     EXPECT_EQ(window->mmDone->geometry(), logBefore);
   };
+  window->mmDone->setFocus();  // Enter on a button would press that button
   Press(Qt::Key_Return);
   EXPECT_TRUE(checked);
   EXPECT_FALSE(window->pbProgress->isVisible());
@@ -313,6 +315,7 @@ TEST_F(WindowTest, ClosingDuringARunStopsItFirst) {
   from->records = {OldCatalogueRecord("1")};
   to->onOpen = [&] { QMetaObject::invokeMethod(&*window, &QWidget::close, Qt::QueuedConnection); };
   boxes.answer = true;
+  window->mmDone->setFocus();  // Enter on a button would press that button
   Press(Qt::Key_Return);
   EXPECT_EQ(boxes.asked.size(), 1u);
   EXPECT_FALSE(to->Called("SaveToFile"));

@@ -24,6 +24,7 @@
 #include "PasswordDialog.h"
 #include "ShownBox.h"
 #include "TestFiles.h"
+#include "WindowLayout.h"
 #include "platform/UiHooks.h"
 #include "platform/win32/Wide.h"
 
@@ -159,7 +160,8 @@ TEST_F(Win32WindowTest, WindowAndControlsAsDescribed) {
   EXPECT_EQ(client.bottom, 449);
   const LONG style = GetWindowLongW(w, GWL_STYLE);
   EXPECT_TRUE(style & WS_SYSMENU);
-  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)) << "fixed, close box only";
+  EXPECT_FALSE(style & (WS_MAXIMIZEBOX | WS_THICKFRAME)) << "fixed";
+  EXPECT_TRUE(style & WS_MINIMIZEBOX) << "a long run goes on minimised";
 
   const TMainWindow& m = *window;
   const HWND group = m.gbLists;
@@ -170,17 +172,17 @@ TEST_F(Win32WindowTest, WindowAndControlsAsDescribed) {
     const char* text;
     bool bold;
   } controls[] = {
-      {m.lbFrom, "Static", {8, 136, 264, 13}, "Каталог программы Kavri v2.x", true},
-      {m.lbTo, "Static", {8, 248, 264, 13}, "Каталог программы Kavri v3.x", true},
+      {m.lbFrom, "Static", {8, 136, 264, 13}, "Каталог программы Kavri v&2.x", true},
+      {m.lbTo, "Static", {8, 248, 264, 13}, "Каталог программы Kavri v&3.x", true},
       {m.Bevel1, "Static", {352, 0, 2, 449}, "", false},
-      {m.lbImg1, "Static", {8, 184, 230, 13}, "Каталог для сохранения изображений", true},
+      {m.lbImg1, "Static", {8, 184, 230, 13}, "Каталог для сохранения &изображений", true},
       {m.lbImg2, "Static", {8, 200, 230, 13}, "из программы Kavri v2.x", true},
       {W(C::ctPathFrom), "Edit", {24, 154, 233, 21}, "", false},
       {W(C::ctFrom), "Button", {264, 152, 83, 25}, "Выбрать", true},
       {W(C::ctPathTo), "Edit", {24, 266, 233, 21}, "", false},
       {W(C::ctTo), "Button", {262, 264, 83, 25}, "Выбрать", true},
       {group, "Button", {8, 296, 337, 105}, "", true},
-      {m.lbLists, "Static", {8 + 8, 296, Place(m.lbLists).width, 13}, " Копировать списки ", true},
+      {m.lbLists, "Static", {8 + 8, 296, Place(m.lbLists).width, 13}, " Копировать &списки ", true},
       // Inside the group box: 16, 24 of it and so on.
       {W(C::ctListFrom), "Button", {8 + 16, 296 + 24, 158, 17}, "Источник поступления", true},
       {W(C::ctListForma), "Button", {8 + 16, 296 + 40, 144, 17}, "Форма поступления", true},
@@ -204,7 +206,7 @@ TEST_F(Win32WindowTest, WindowAndControlsAsDescribed) {
       EXPECT_EQ(WindowText(c.control), c.text);
     }
     if (c.control != m.Bevel1) {
-      EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(c.control, WM_GETFONT, 0, 0)), win32::WindowFont(c.bold));
+      EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(c.control, WM_GETFONT, 0, 0)), win32::WindowFont(window->Dpi(), c.bold));
     }
     EXPECT_TRUE(IsWindowVisible(c.control) || !IsWindowVisible(w));
   }
@@ -322,7 +324,7 @@ TEST_F(Win32WindowTest, EnterRunsTheConversionFromAnyControlAlsoWithAlt) {
   Show();
   const Box noFrom{"Ошибка", "Не указан каталог программы Kavri v2.x.", TBoxIcon::biError};
   size_t expected = 0;
-  for (C control : {C::ctMemo, C::ctPathImg, C::ctListKol, C::ctCancel, C::ctLog}) {
+  for (C control : {C::ctMemo, C::ctPathImg, C::ctListKol, C::ctOK, C::ctLog}) {
     for (UINT down : {WM_KEYDOWN, WM_SYSKEYDOWN}) {
       SCOPED_TRACE(static_cast<int>(control));
       ::SetFocus(W(control));
@@ -333,6 +335,96 @@ TEST_F(Win32WindowTest, EnterRunsTheConversionFromAnyControlAlsoWithAlt) {
     }
   }
   EXPECT_FALSE(window->Closed());
+}
+
+TEST_F(Win32WindowTest, EnterPressesTheFocusedButton) {
+  Show();
+  ::SetFocus(W(C::ctCheck));
+  Press(VK_RETURN);
+  for (C box : {C::ctListFrom, C::ctListForma, C::ctListKol}) EXPECT_TRUE(Ticked(box));
+  browseAnswers = {"C:\\Kavri3"};
+  ::SetFocus(W(C::ctTo));
+  Press(VK_RETURN);
+  EXPECT_EQ(WindowText(W(C::ctPathTo)), "C:\\Kavri3");
+  EXPECT_TRUE(boxes.shown.empty()) << "no run started";
+  ::SetFocus(W(C::ctCancel));
+  Press(VK_RETURN);
+  EXPECT_TRUE(window->Closed());
+}
+
+TEST_F(Win32WindowTest, AltLettersOfTheLabelsFocusTheirFields) {
+  Show();
+  const struct {
+    wchar_t letter;
+    C focus;
+  } cases[] = {{L'2', C::ctPathFrom}, {L'3', C::ctPathTo}, {L'и', C::ctPathImg}, {L'с', C::ctListFrom}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(std::wstring(1, c.letter)));
+    ::SetFocus(W(C::ctOK));
+    PostMessageW(GetFocus(), WM_SYSCHAR, c.letter, static_cast<LPARAM>(0x20000001));
+    window->ProcessMessages();
+    EXPECT_EQ(Focus(), c.focus);
+  }
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(Win32WindowTest, HighContrastGivesTheLabelsTheSystemsTextColour) {
+  window->HighContrast = [] { return true; };
+  for (HWND label : {window->lbFrom, window->lbImg1, window->lbTo, window->lbLists})
+    EXPECT_EQ(colourOf(label).first, GetSysColor(COLOR_BTNTEXT));
+  window->HighContrast = [] { return false; };
+  EXPECT_EQ(colourOf(window->lbFrom).first, RGB(0, 0, 128));
+}
+
+// The window at 100%, 125%, 150% and back, as when it moves between
+// monitors: every control, the progress and the window's client area take
+// their places for the new DPI, and the text its height.
+TEST_F(Win32WindowTest, ADpiChangeScalesEveryControlAndTheFont) {
+  Show();
+  const auto layout = WindowLayout();
+  for (int dpi : {120, 144, 96}) {
+    SCOPED_TRACE(dpi);
+    RECT suggested{40, 30, 40 + 900, 30 + 700};
+    SendMessageW(window->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(window->Dpi(), dpi);
+    RECT client;
+    GetClientRect(window->Handle(), &client);
+    const TPlace area = ScaleForDpi(kClientArea, dpi);
+    EXPECT_EQ(client.right, area.width);
+    EXPECT_EQ(client.bottom, area.height);
+    RECT frame;
+    GetWindowRect(window->Handle(), &frame);
+    EXPECT_EQ(frame.left, 40);
+    EXPECT_EQ(frame.top, 30);
+    for (const TLayoutItem& item : layout) {
+      SCOPED_TRACE(item.name);
+      const HWND control = window->Item(item.name);
+      const TPlace expected = ScaleForDpi(item.place, dpi);
+      const Rect place = Place(control);
+      EXPECT_EQ(place.left, expected.left);
+      EXPECT_EQ(place.top, expected.top);
+      EXPECT_EQ(place.height, expected.height);
+      if (item.kind != TItemKind::ikGroupCaption) {
+        EXPECT_EQ(place.width, expected.width);
+      }
+      if (item.kind == TItemKind::ikBevel) continue;
+      LOGFONTW font{};
+      GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof(font), &font);
+      EXPECT_EQ(font.lfHeight, WindowFontHeight(dpi));
+      EXPECT_EQ(font.lfWeight, item.bold ? FW_BOLD : FW_NORMAL);
+    }
+    // The lists' caption as wide as its text, within the group box.
+    const Rect caption = Place(window->lbLists);
+    EXPECT_GT(caption.width, ScaleForDpi(80, dpi));
+    EXPECT_LT(caption.left + caption.width, Place(window->gbLists).left + Place(window->gbLists).width);
+    // The progress still over the log's bottom edge.
+    const Rect log = Place(W(C::ctLog));
+    for (HWND part : {window->pbProgress, window->lbProgress}) {
+      const Rect r = Place(part);
+      EXPECT_TRUE(r.left > log.left && r.top > log.top && r.left + r.width < log.left + log.width &&
+                  r.top + r.height < log.top + log.height);
+    }
+  }
 }
 
 TEST_F(Win32WindowTest, EscapeClosesAlsoWhileTheInputsAreDisabled) {
@@ -421,6 +513,8 @@ class Win32WindowRunTest : public Win32WindowTest {
     EXPECT_FALSE(window->ProgressShown());
     EXPECT_FALSE(window->Busy());
     EXPECT_FALSE(window->Model.Running());
+    EXPECT_FALSE(window->HoldsSession());
+    EXPECT_EQ(SendMessageW(window->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
   }
 
   std::string pathFrom, pathImg, pathTo;
@@ -469,6 +563,13 @@ TEST_F(Win32WindowRunTest, ARefusedRunCanBeRetriedOnceTheCauseIsMended) {
   EXPECT_EQ(Focus(), C::ctTo);
   ExpectIdle();
   MakeNew();
+  // Enter on the focused "Выбрать" opens its folder dialog (cancelled here);
+  // from a control that is no button it runs again.
+  titles.clear();
+  Press(VK_RETURN);
+  EXPECT_EQ(titles, (Lines{"Выберите каталог программы Kavri v3.x."}));
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  ::SetFocus(W(C::ctListKol));
   Press(VK_RETURN);
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown.back().text, "Работа завершена.");
@@ -485,7 +586,11 @@ TEST_F(Win32WindowRunTest, EscapeDuringARunAsksWhetherToStopIt) {
   bool disabled = true;
   std::string progress;
   bool insideTheLog = false;
+  bool sessionHeld = false;
   boxes.onAsk = [&] {
+    // The system stays awake and a shutdown waits.
+    sessionHeld = window->HoldsSession() &&
+                  SendMessageW(window->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF) == FALSE;
     for (HWND input : Inputs()) disabled = disabled && !IsWindowEnabled(input);
     progress = window->ProgressShown() ? window->ProgressText() : "(hidden)";
     // Over the log's bottom edge: no control moves when it shows.
@@ -507,6 +612,7 @@ TEST_F(Win32WindowRunTest, EscapeDuringARunAsksWhetherToStopIt) {
   EXPECT_TRUE(disabled);
   EXPECT_EQ(progress.rfind("Чтение delmo2table.d: ", 0), 0u) << progress;
   EXPECT_TRUE(insideTheLog);
+  EXPECT_TRUE(sessionHeld);
   EXPECT_EQ(Place(W(C::ctLog)), (Rect{360, 8, 241, 433}));
   EXPECT_FALSE(window->Closed()) << "Escape during a run does not close the window";
   ASSERT_EQ(boxes.shown.size(), 1u);
