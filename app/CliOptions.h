@@ -13,11 +13,16 @@ struct TCliOptions {
   std::optional<std::string> Password;  // UTF-8, as typed
   bool ReplaceLists = false;
   bool Help = false;
+  // --check, --verify, --partial and --log FILE.
+  bool Check = false;
+  bool Verify = false;
+  bool Partial = false;
+  std::string LogFile;
 };
 
 // Parses argv (UTF-8). Options take their value as the next argument or after
 // "=". False with error set for an unknown option, a missing value or an
-// unknown list name; a missing folder is left empty for the run's own check.
+// unknown list name, or for --check with --verify; a missing folder is left empty for the run's own check.
 bool ParseCliOptions(int argc, const char* const* argv, TCliOptions& options, std::string& error);
 
 // The usage line, the start of the text of --help.

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <exception>
@@ -191,7 +192,8 @@ void TMainWindow::CreateControls() {
   // The progress first: on top of the log, which does not paint over it.
   const int scrollBar = GetSystemMetrics(SM_CXVSCROLL);
   const int edge = GetSystemMetrics(SM_CXEDGE);
-  const RECT log{360, 8, 241, 433};
+  // The log leaves room below it for the button that opens its file's folder.
+  const RECT log{360, 8, 241, 401};
   const int barWidth = log.right - 2 * edge - scrollBar;
   const int barTop = log.top + log.bottom - edge - kProgressHeight;
   pbProgress = CreateChild(PROGRESS_CLASSW, "", 0, 0, {log.left + edge, barTop, barWidth, kProgressHeight},
@@ -247,11 +249,14 @@ void TMainWindow::CreateControls() {
   CreateChild(L"BUTTON", "Выбрать все", button, 0, {8 + 14, 296 + 64, 99, 25}, C::ctCheck, true);
   CreateChild(L"BUTTON", "Сбросить все", button, 0, {8 + 126, 296 + 64, 99, 25}, C::ctUncheck, true);
 
+  CreateChild(L"BUTTON", "Проверить", button, 0, {24, 416, 95, 25}, C::ctCheckRun, true);
   CreateChild(L"BUTTON", "OK", button, 0, {126, 416, 83, 25}, C::ctOK, true);
   CreateChild(L"BUTTON", "Отмена / Выход", button, 0, {224, 416, 121, 25}, C::ctCancel, true);
   CreateChild(L"EDIT", "", WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
               WS_EX_CLIENTEDGE, log, C::ctLog, false);
   SendMessageW(Control(C::ctLog), EM_SETLIMITTEXT, 0, 0);  // as long as the log grows
+  CreateChild(L"BUTTON", texts::kOpenLogFolder, button, 0, {360, 416, 241, 25}, C::ctLogFolder, true);
+  ShowWindow(Control(C::ctLogFolder), SW_HIDE);
   Bevel1 = CreateChild(L"STATIC", "", SS_ETCHEDVERT, 0, {352, 0, 2, 449}, std::nullopt, false);
   // An etched line sizes itself on creation; it spans the window's height.
   SetWindowPos(Bevel1, nullptr, 352, 0, 2, 449, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -414,6 +419,8 @@ void TMainWindow::Command(HWND control, int notification) {
       case C::ctUncheck: Model.UncheckAllClicked(); break;
       case C::ctCancel: Model.CancelClicked(); break;
       case C::ctOK: Model.OkClicked(); break;
+      case C::ctCheckRun: Model.CheckRunClicked(); break;
+      case C::ctLogFolder: Model.OpenLogFolderClicked(); break;
       case C::ctListFrom:
       case C::ctListForma:
       case C::ctListKol:
@@ -532,6 +539,23 @@ void TMainWindow::SetBusy(bool busy) {
 
 void TMainWindow::Close() {
   if (handle_ != nullptr) SendMessageW(handle_, WM_CLOSE, 0, 0);
+}
+
+void TMainWindow::ShowLogFile(const std::string& path) {
+  const HWND button = Control(TControl::ctLogFolder);
+  std::wstring hint = Widen(path);
+  TOOLINFOW tool = ToolInfo(handle_, button, hint);
+  SendMessageW(Tooltips, path.empty() ? TTM_DELTOOLW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  EnableWindow(button, path.empty() ? FALSE : TRUE);
+  ShowWindow(button, path.empty() ? SW_HIDE : SW_SHOWNA);
+}
+
+void TMainWindow::OpenFolder(const std::string& folder) {
+  ShellExecuteW(handle_, L"open", Widen(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+bool TMainWindow::AskDefaultNo(const std::string& caption, const std::string& question) {
+  return MessageBoxes().Ask(handle_, caption, question, false);
 }
 
 void TMainWindow::CloseSoon() {

@@ -43,7 +43,7 @@ class RecordingBoxes : public win32::TMessageBoxes {
   void Show(HWND, const std::string& caption, const std::string& text, TBoxIcon icon) override {
     shown.push_back({caption, text, icon});
   }
-  bool Ask(HWND, const std::string& caption, const std::string& question) override {
+  bool Ask(HWND, const std::string& caption, const std::string& question, bool = true) override {
     asked.push_back({caption, question, TBoxIcon::biNone});
     if (onAsk) onAsk();
     return answer;
