@@ -452,6 +452,39 @@ TEST_F(EndToEndTest, CommandLineExitStatusAndOutput) {
   EXPECT_NE(result.out.find("--replace-lists"), std::string::npos);
 }
 
+// --check and --verify: 0 nothing found, 1 the conversion would be refused, 3
+// the proof found differences, 4 warnings only.
+TEST_F(EndToEndTest, CommandLineCheckAndProofStatus) {
+  const std::string jpeg = MakeJpeg(16, 16, false);
+  MakeOld({{{"RegN", Text("1")}, {"Img1", TVariant(jpeg)}}, {{"RegN", Text("2")}, {"Img2", TVariant(std::string("BM"))}}});
+  MakeNew();
+  const std::vector<std::string> folders = {"--from", inputs.PathFrom, "--images", inputs.PathImg, "--to", inputs.PathTo};
+
+  CliResult result = RunCli(folders + std::vector<std::string>{"--check"});
+  EXPECT_EQ(result.status, 4) << result.out;
+  EXPECT_NE(result.out.find("Проверка: 1 предупреждение, конвертацию можно выполнять."), std::string::npos) << result.out;
+  EXPECT_FALSE(Exists(Native(inputs.PathImg + "/1-1.jpg")));
+  // Its log lies in the new installation's Log folder, named on the last line.
+  const std::string lastLine = result.out.substr(result.out.rfind("Журнал: "));
+  const std::string logFile = lastLine.substr(std::string("Журнал: ").size(), lastLine.size() - 1 - std::string("Журнал: ").size());
+  EXPECT_EQ(logFile.rfind(Native(inputs.PathTo + "/Log/delmoconv2xto3x-"), 0), 0u) << logFile;
+  EXPECT_TRUE(Exists(logFile));
+
+  EXPECT_EQ(RunCli(folders).status, 0);
+  result = RunCli(folders + std::vector<std::string>{"--verify"});
+  EXPECT_EQ(result.status, 4) << result.out;
+  WriteFile(Native(inputs.PathImg + "/1-1.jpg"), "changed");
+  result = RunCli(folders + std::vector<std::string>{"--verify"});
+  EXPECT_EQ(result.status, 3) << result.out;
+  EXPECT_NE(result.out.find("Расхождение: файл изображения Img1 отличается"), std::string::npos) << result.out;
+  // The new table now holds records: a check finds the run would be refused.
+  result = RunCli(folders + std::vector<std::string>{"--check", "--log", LogFile()});
+  EXPECT_EQ(result.status, 1) << result.out;
+  EXPECT_NE(ReadFile(LogFile()).find("Отказ: Конечный файл delmo3table.d не должен содержать записей."),
+            std::string::npos);
+  EXPECT_EQ(RunCli(folders + std::vector<std::string>{"--check", "--verify"}).status, 1);
+}
+
 TEST_F(EndToEndTest, CommandLineErrorsAndPasswords) {
   MakeOld({{{"RegN", Text("1")}}}, kerba::Utf8ToCp1251("Пароль"));
   MakeNew();

@@ -477,5 +477,56 @@ TEST_F(MainWindowModelTest, PasswordPromptAndEngineMessagesGoToTheView) {
                                    TBoxIcon::biNone}));
 }
 
+
+TEST_F(MainWindowModelTest, CheckButtonChecksWithoutWritingAndOffersTheLog) {
+  MakeInstallations();
+  from.records = {OldCatalogueRecord("1"), OldCatalogueRecord("2")};
+  from.records[1]["Img1"] = FakeValue::Bytes("not a jpeg");
+  model.ListToggled(C::ctListKol, true);
+  view.focus = C::ctCheckRun;
+  model.CheckRunClicked();
+  EXPECT_FALSE(to.Called("Append"));
+  EXPECT_FALSE(to.Called("SaveToFile"));
+  EXPECT_FALSE(Exists(dir / "new/spiski"));
+  EXPECT_TRUE(std::find(view.log.begin(), view.log.end(), "Проверка: 1 предупреждение, конвертацию можно выполнять.") !=
+              view.log.end());
+  EXPECT_EQ(view.shown, (std::vector<Box>{{"Сообщение", "Проверка: 1 предупреждение, конвертацию можно выполнять.",
+                                            TBoxIcon::biInformation}}));
+  // The folders stay for the run that follows, the focus where it was.
+  EXPECT_EQ(model.Path(C::ctPathFrom), dir / "old");
+  EXPECT_TRUE(model.Ticked(C::ctListKol));
+  EXPECT_TRUE(AllInputsEnabled());
+  EXPECT_EQ(view.focus, C::ctCheckRun);
+  EXPECT_EQ(view.log.back(), "Журнал: " + model.LogFile());
+  EXPECT_EQ(view.logFile, model.LogFile());
+  EXPECT_TRUE(Exists(model.LogFile()));
+  // A new run hides the last one's log until its own is written.
+  view.onPump = [&] { EXPECT_EQ(view.logFile, ""); };
+  model.OkClicked();
+  EXPECT_EQ(view.logFile, model.LogFile());
+}
+
+TEST_F(MainWindowModelTest, DamagedOldTableIsConvertedInPartOnlyOnYes) {
+  MakeInstallations();
+  from.records = {OldCatalogueRecord("1"), OldCatalogueRecord("2")};
+  from.damage = "Buffer structure corruption!";
+  model.OkClicked();
+  ASSERT_EQ(view.askedDefaultNo.size(), 1u);
+  EXPECT_EQ(view.askedDefaultNo[0].caption, "Повреждённая таблица");
+  EXPECT_EQ(view.askedDefaultNo[0].text.rfind("Таблица delmo2table.d повреждена: прочитать удалось 2 записи, "
+                                              "первая нечитаемая - запись 3 (Buffer structure corruption!).",
+                                              0),
+            0u)
+      << view.askedDefaultNo[0].text;
+  EXPECT_FALSE(to.Called("Append"));
+  EXPECT_EQ(view.shown.back().icon, TBoxIcon::biError);
+
+  view.answerDefaultNo = true;
+  view.shown.clear();
+  model.OkClicked();
+  EXPECT_EQ(to.records.size(), 2u);
+  EXPECT_EQ(view.shown.back().text, "Работа завершена.");
+}
+
 }  // namespace
 }  // namespace kavri::test
