@@ -68,6 +68,17 @@ std::string Reason(std::string message) {
   return message;
 }
 
+// The probe of a folder, leaving its time as it was: a check that changes
+// nothing leaves no trace in the folders it looked at either.
+std::optional<std::string> ProbeLeavingNoTrace(const std::string& folder) {
+  std::error_code error;
+  const std::filesystem::path path = kerba::FsPath(folder);
+  const std::filesystem::file_time_type time = std::filesystem::last_write_time(path, error);
+  std::optional<std::string> reason = ProbeFolder(folder);
+  if (!error) std::filesystem::last_write_time(path, time, error);
+  return reason;
+}
+
 // While the run is under way the engine asks and tells through the run's host:
 // the password of a protected table and the message between attempts, both
 // naming the table being read.
@@ -400,10 +411,10 @@ std::optional<TConversionRun::TRefusal> TConversionRun::CheckTargets(const TNeed
   std::string tableFolder = kerba::ExtractFilePath(toTablePath_);
   if (tableFolder.size() > 1) tableFolder.pop_back();
   if (needs.Pictures > 0) {
-    if (const std::optional<std::string> reason = ProbeFolder(inputs_.PathImg))
+    if (const std::optional<std::string> reason = ProbeLeavingNoTrace(inputs_.PathImg))
       return TRefusal{texts::Fill(texts::kImgFolderNotWritable, {inputs_.PathImg, *reason}), TFocusTarget::ftImg};
   }
-  if (const std::optional<std::string> reason = ProbeFolder(tableFolder))
+  if (const std::optional<std::string> reason = ProbeLeavingNoTrace(tableFolder))
     return TRefusal{texts::Fill(texts::kTableFolderNotWritable, {tableFolder, *reason}), TFocusTarget::ftTo};
 
   // The new table holds the old one's records without their pictures, with

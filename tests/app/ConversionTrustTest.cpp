@@ -22,7 +22,7 @@ namespace {
 using kerba::TVariant;
 using Lines = std::vector<std::string>;
 
-// Every file under a folder, the log folder aside: its bytes and its time.
+// Every file and folder under a folder, the log folder aside: its bytes and its time.
 struct FileState {
   std::string bytes;
   std::filesystem::file_time_type time;
@@ -35,8 +35,7 @@ Snapshot TakeSnapshot(const std::string& root) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(kerba::FsPath(root))) {
     const std::string path = kerba::Utf8Path(entry.path());
     if (path.find("Log") != std::string::npos || path.find("logs") != std::string::npos) continue;
-    if (entry.is_regular_file()) snapshot[path] = {ReadFile(path), entry.last_write_time()};
-    else snapshot[path] = {"<folder>", {}};
+    snapshot[path] = {entry.is_regular_file() ? ReadFile(path) : "<folder>", entry.last_write_time()};
   }
   return snapshot;
 }
