@@ -1,5 +1,6 @@
 // TFindDialog: what to find (Ctrl+F): a field, a value, and whether case is
-// ignored and the value is only the beginning of the field's text.
+// ignored and the value is only the beginning, or any part, of the field's
+// text.
 #pragma once
 
 #include <QDialog>
@@ -15,6 +16,8 @@ struct TFindRequest {
   QString Value;
   bool CaseInsensitive = false;
   bool Prefix = false;
+  // Anywhere in the field's text (Prefix is then not looked at).
+  bool Contains = false;
 };
 
 class TFindDialog : public QDialog {
@@ -29,6 +32,7 @@ class TFindDialog : public QDialog {
   QLineEdit* Value;
   QCheckBox* CaseInsensitive;
   QCheckBox* Prefix;
+  QCheckBox* Contains;
 };
 
 }  // namespace kerbaview

@@ -96,6 +96,8 @@ int TKerbaTableModel::ActualRowCount() const {
 }
 
 void TKerbaTableModel::Sync(bool layout) {
+  // A closed dataset keeps no order: the next table opens in its own.
+  if (!dataset_.Active()) sortColumns_.clear();
   std::vector<TField*> previous = fields_;
   CollectFields();
   const int rows = ActualRowCount();
@@ -187,7 +189,11 @@ QVariant TKerbaTableModel::headerData(int section, Qt::Orientation orientation, 
     return IsInsertRow(section) ? QStringLiteral("*") : QString::number(section + 1);
   }
   TField* field = FieldAt(section);
-  return field != nullptr ? FromEngine(field->DisplayName()) : QVariant();
+  if (field == nullptr) return {};
+  // With several sort keys each key column shows its place among them.
+  const qsizetype key = sortColumns_.indexOf(section);
+  if (sortColumns_.size() > 1 && key >= 0) return FromEngine(field->DisplayName()) + QStringLiteral(" [%1]").arg(key + 1);
+  return FromEngine(field->DisplayName());
 }
 
 Qt::ItemFlags TKerbaTableModel::flags(const QModelIndex& index) const {
@@ -220,9 +226,20 @@ bool TKerbaTableModel::setData(const QModelIndex& index, const QVariant& value, 
 }
 
 void TKerbaTableModel::sort(int column, Qt::SortOrder order) {
+  SortByColumns(FieldAt(column) != nullptr ? QList<int>{column} : QList<int>{}, order);
+}
+
+void TKerbaTableModel::SortByColumns(const QList<int>& columns, Qt::SortOrder order) {
   if (!dataset_.Active()) return;
-  TField* field = FieldAt(column);
-  const std::string names = field != nullptr ? field->FieldName() : std::string();
+  std::string names;
+  QList<int> keyColumns;
+  for (int column : columns) {
+    TField* field = FieldAt(column);
+    if (field == nullptr || keyColumns.contains(column)) continue;
+    if (!names.empty()) names += ';';
+    names += field->FieldName();
+    keyColumns << column;
+  }
   const std::string previousNames = dataset_.IndexFieldNames();
   const kerba::TKerbaSortOptions previousOptions = dataset_.SortOptions();
   kerba::TKerbaSortOptions options = previousOptions & ~(kerba::vsoDescendSort | kerba::vsoCaseInsensitive);
@@ -257,14 +274,15 @@ void TKerbaTableModel::sort(int column, Qt::SortOrder order) {
     Sync(false);
     return;
   }
-  sortColumn_ = field != nullptr ? column : -1;
+  sortColumns_ = keyColumns;
   sortOrder_ = order;
   Sync(false);
+  if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 void TKerbaTableModel::SetCaseInsensitiveSort(bool value) {
   caseInsensitiveSort_ = value;
-  if (sortColumn_ >= 0) sort(sortColumn_, sortOrder_);
+  if (!sortColumns_.isEmpty()) SortByColumns(sortColumns_, sortOrder_);
 }
 
 QString TKerbaTableModel::ApplyFilter(const QString& text, bool caseInsensitive) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -64,8 +65,14 @@ class TKerbaTableModel : public QAbstractTableModel {
   // stays on the edited record).
   bool MoveToRow(int row);
 
-  // Sorting: the column sorted by (-1 none) and its order.
-  int SortColumn() const { return sortColumn_; }
+  // Sorts the view by several columns' fields, in key order (the dataset's
+  // index field names "A;B"), all in one direction; no columns gives the
+  // store's order. Refused as sort is.
+  void SortByColumns(const QList<int>& columns, Qt::SortOrder order);
+  const QList<int>& SortColumns() const { return sortColumns_; }
+
+  // Sorting: the first column sorted by (-1 none) and its order.
+  int SortColumn() const { return sortColumns_.isEmpty() ? -1 : sortColumns_.first(); }
   Qt::SortOrder SortOrder() const { return sortOrder_; }
   bool CaseInsensitiveSort() const { return caseInsensitiveSort_; }
   // Sorts again by the same column with the new setting.
@@ -109,7 +116,7 @@ class TKerbaTableModel : public QAbstractTableModel {
   std::unique_ptr<TLink> link_;
   std::vector<kerba::TField*> fields_;
   int rowCount_ = 0;
-  int sortColumn_ = -1;
+  QList<int> sortColumns_;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   bool caseInsensitiveSort_ = false;
 };

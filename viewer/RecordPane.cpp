@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "KerbaTableModel.h"
+#include "ViewerFeatureTexts.h"
 #include "ViewerTexts.h"
 #include "framework/BlobFields.h"
 #include "framework/DataSet.h"
@@ -86,7 +88,11 @@ void TRecordPane::ShowRecord(kerba::TDataSet& dataset, const QString& tableFolde
           AddPicture(caption, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
         }
       } else if (IsTextField(field)) {
-        if (!field->IsNull()) AddText(caption, FromEngine(field->AsString()));
+        // A Memo that may be edited is shown empty too, so that it can be written.
+        if (field->CanModify())
+          AddText(caption, FromEngine(field->AsString()), FromEngine(field->FieldName()));
+        else if (!field->IsNull())
+          AddText(caption, FromEngine(field->AsString()));
       } else if (kavri3 && dynamic_cast<kerba::TStringField*>(field) != nullptr &&
                  (field->FieldName() == "Img1" || field->FieldName() == "Img2")) {
         if (!field->IsNull()) AddFile(caption, FromEngine(field->AsString()), tableFolder);
@@ -96,6 +102,8 @@ void TRecordPane::ShowRecord(kerba::TDataSet& dataset, const QString& tableFolde
     AddNote(CurrentErrorText());
   }
   if (items_.isEmpty()) AddNote(QString::fromUtf8(texts::kPaneEmpty));
+  // What is left of the pane's height stays below the items, not between them.
+  layout_->addStretch(1);
 }
 
 void TRecordPane::AddPicture(const QString& caption, const QByteArray& bytes) {
@@ -138,14 +146,27 @@ void TRecordPane::AddPictureWidgets(QLabel* title, const QPixmap& picture) {
   layout_->addWidget(image);
 }
 
-void TRecordPane::AddText(const QString& caption, const QString& text) {
+void TRecordPane::AddText(const QString& caption, const QString& text, const QString& editableName) {
   auto* title = new QLabel(caption);
   auto* edit = new QPlainTextEdit(text);
-  edit->setReadOnly(true);
+  edit->setReadOnly(editableName.isEmpty());
   edit->setMaximumHeight(120);
   layout_->addWidget(title);
   layout_->addWidget(edit);
+  if (!editableName.isEmpty()) {
+    edit->setObjectName(editableName);
+    auto* apply = new QPushButton(QString::fromUtf8(texts::kMemoApply));
+    apply->setEnabled(false);
+    connect(edit, &QPlainTextEdit::textChanged, apply, [apply] { apply->setEnabled(true); });
+    connect(apply, &QPushButton::clicked, this,
+            [this, editableName, edit] { emit MemoEdited(editableName, edit->toPlainText()); });
+    layout_->addWidget(apply, 0, Qt::AlignRight);
+  }
   items_ << QStringLiteral("text %1: %2").arg(caption, text);
+}
+
+QPlainTextEdit* TRecordPane::MemoEdit(const QString& fieldName) const {
+  return content_->findChild<QPlainTextEdit*>(fieldName);
 }
 
 void TRecordPane::AddNote(const QString& text) {

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPixmap;
+class QPlainTextEdit;
 class QVBoxLayout;
 
 namespace kerba {
@@ -31,13 +32,21 @@ class TRecordPane : public QScrollArea {
   // What the pane shows, one line per item ("picture Img1 160x120", "text
   // Descr: ...", "missing Img2: path"), for the tests.
   const QStringList& Items() const { return items_; }
+  // The text box of a Memo field shown (nil when it is not shown).
+  QPlainTextEdit* MemoEdit(const QString& fieldName) const;
+
+ signals:
+  // The user asked to write a Memo's edited text (fieldName as the engine
+  // names the field, UTF-8).
+  void MemoEdited(const QString& fieldName, const QString& text);
 
  private:
   void AddPicture(const QString& caption, const QByteArray& bytes);
   void AddFile(const QString& caption, const QString& storedPath, const QString& tableFolder);
   // A caption and the picture under it, narrowed to the pane's width.
   void AddPictureWidgets(QLabel* title, const QPixmap& picture);
-  void AddText(const QString& caption, const QString& text);
+  // editableName: the field's name when its text may be edited here.
+  void AddText(const QString& caption, const QString& text, const QString& editableName = QString());
   void AddNote(const QString& text);
 
   QWidget* content_;

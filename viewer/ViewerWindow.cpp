@@ -1,6 +1,7 @@
 #include "ViewerWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "ColumnFilterBar.h"
 #include "KerbaTableModel.h"
 #include "RecordPane.h"
 #include "ViewerDialogs.h"
@@ -46,7 +48,8 @@ TViewerWindow::TViewerWindow(QWidget* parent)
   grid_ = new QTableView;
   grid_->setModel(model_);
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // A range of cells is selected for copying.
+  grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
   grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);
   // Every row has the same height, so the grid never measures rows it does
@@ -82,8 +85,18 @@ TViewerWindow::TViewerWindow(QWidget* parent)
   filterBar->addWidget(filterError_, 2);
 
   pane_ = new TRecordPane;
+  // Queued: the pane is rebuilt when the record changes, the button included.
+  connect(pane_, &TRecordPane::MemoEdited, this, &TViewerWindow::SetMemoText, Qt::QueuedConnection);
+  columnFilters_ = new TColumnFilterBar(grid_);
+  connect(columnFilters_, &TColumnFilterBar::Applied, this, &TViewerWindow::ApplyFilter);
+  auto* gridArea = new QWidget;
+  auto* gridLayout = new QVBoxLayout(gridArea);
+  gridLayout->setContentsMargins(0, 0, 0, 0);
+  gridLayout->setSpacing(0);
+  gridLayout->addWidget(columnFilters_);
+  gridLayout->addWidget(grid_, 1);
   auto* splitter = new QSplitter;
-  splitter->addWidget(grid_);
+  splitter->addWidget(gridArea);
   splitter->addWidget(pane_);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 1);
@@ -102,6 +115,9 @@ TViewerWindow::TViewerWindow(QWidget* parent)
   statusBar()->addWidget(recordLabel_);
   statusBar()->addWidget(stateLabel_);
   statusBar()->addWidget(partialLabel_, 1);
+  readOnlyLabel_ = new QLabel;
+  statusBar()->addPermanentWidget(readOnlyLabel_);
+  setAcceptDrops(true);
 
   BuildMenus();
   UpdateTitle();
@@ -166,6 +182,7 @@ void TViewerWindow::BuildMenus() {
   paneAction->setCheckable(true);
   paneAction->setChecked(true);
   connect(paneAction, &QAction::toggled, pane_, &QWidget::setVisible);
+  BuildFeatureMenus();
 }
 
 QString TViewerWindow::TableFolder() const { return QFileInfo(fileName_).absolutePath(); }
@@ -214,6 +231,7 @@ bool TViewerWindow::OpenFile(const QString& path) {
   if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(std::max(model_->CurrentRow(), 0), 0));
   UpdateTitle();
   UpdateStatus();
+  TableOpened();
   return true;
 }
 
@@ -232,7 +250,7 @@ void TViewerWindow::FitColumns() {
 }
 
 bool TViewerWindow::SaveTable() {
-  if (!table_->Active()) return false;
+  if (!table_->Active() || IsReadOnly()) return false;
   try {
     table_->SaveChanges();
     table_->CommitChanges();
@@ -263,7 +281,9 @@ bool TViewerWindow::CloseTable() {
         return false;
     }
   }
+  TableClosing();
   table_->Close();
+  TableClosed();
   fileName_.clear();
   partialLabel_->clear();
   pane_->Clear();
@@ -280,13 +300,23 @@ void TViewerWindow::closeEvent(QCloseEvent* event) {
 }
 
 void TViewerWindow::ApplyFilter() {
-  const QString error = model_->ApplyFilter(filterEdit_->text(), filterCase_->isChecked());
+  QString error;
+  int wrongColumn = -1;
+  std::string text;
+  try {
+    text = TableFilterText(error, wrongColumn);
+  } catch (...) {
+    error = CurrentErrorText();
+  }
+  columnFilters_->MarkError(wrongColumn, error);
+  if (error.isEmpty()) error = model_->ApplyFilter(FromEngine(text), filterCase_->isChecked());
   filterError_->setText(error);
   filterError_->setToolTip(error);
 }
 
 bool TViewerWindow::Find(const TFindRequest& request) {
   lastFind_ = request;
+  if (request.Contains) return FindContains(request, -1);
   kerba::TField* field = model_->FieldAt(request.Column);
   if (field == nullptr || !table_->Active()) return false;
   try {
@@ -303,6 +333,7 @@ bool TViewerWindow::Find(const TFindRequest& request) {
 
 bool TViewerWindow::FindNext() {
   if (lastFind_.Column < 0 || !table_->Active()) return false;
+  if (lastFind_.Contains) return FindContains(lastFind_, model_->CurrentRow());
   try {
     table_->CheckBrowseMode();
     const int row = model_->FindRow(lastFind_.Column, lastFind_.Value, lastFind_.CaseInsensitive, lastFind_.Prefix,
@@ -383,6 +414,11 @@ void TViewerWindow::DatasetMoved() {
 
 void TViewerWindow::HeaderClicked(int column) {
   if (!table_->Active()) return;
+  // Shift adds the column to the sort keys.
+  if (QApplication::keyboardModifiers() & Qt::ShiftModifier) {
+    AddSortColumn(column);
+    return;
+  }
   const Qt::SortOrder order = model_->SortColumn() == column && model_->SortOrder() == Qt::AscendingOrder
                                   ? Qt::DescendingOrder
                                   : Qt::AscendingOrder;

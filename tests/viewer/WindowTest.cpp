@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
-#include <deque>
 
 #include "KerbaTableModel.h"
 #include "RecordPane.h"
+#include "ScriptedDialogs.h"
 #include "ViewerDialogs.h"
 #include "ViewerTables.h"
 #include "ViewerWindow.h"
@@ -22,38 +22,6 @@ namespace kerbaview::test {
 namespace {
 
 using kavri::test::TempDir;
-
-// Answers the window's questions from a script and records what it was told.
-class ScriptedDialogs : public TViewerDialogs {
- public:
-  void ShowError(QWidget*, const QString& text) override { shown.push_back("error: " + text); }
-  void ShowInfo(QWidget*, const QString& text) override { shown.push_back("info: " + text); }
-  bool Ask(QWidget*, const QString& text) override {
-    shown.push_back("ask: " + text);
-    return Next() == "yes";
-  }
-  TSaveAnswer AskSave(QWidget*, const QString& text) override {
-    shown.push_back("save? " + text);
-    const QString answer = Next();
-    return answer == "save" ? TSaveAnswer::saSave : answer == "discard" ? TSaveAnswer::saDiscard : TSaveAnswer::saCancel;
-  }
-  QString AskFileName(QWidget*) override { return Next(); }
-  bool AskPassword(QWidget*, QString& password) override {
-    shown.push_back("password?");
-    const QString answer = Next();
-    if (answer == "cancel") return false;
-    password = answer;
-    return true;
-  }
-  QString Next() {
-    if (answers.empty()) return {};
-    QString answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  std::deque<QString> answers;
-  QStringList shown;
-};
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -235,8 +203,12 @@ TEST_F(WindowTest, ThePaneShowsPicturesTextsAndCatalogueFiles) {
   ASSERT_TRUE(Window().OpenFile(QString::fromStdString(path_)));
   EXPECT_EQ(Window().Pane()->Items(), QStringList({"text Notes: первая запись", "picture Photo 64x48"}));
   Window().Grid()->setCurrentIndex(Window().Model().index(2, 0));
-  ASSERT_EQ(Window().Pane()->Items().size(), 1);
-  EXPECT_TRUE(Window().Pane()->Items()[0].startsWith("note Photo: данные не JPEG и не PNG"));
+  ASSERT_EQ(Window().Pane()->Items().size(), 2);
+  EXPECT_TRUE(Window().Pane()->Items()[1].startsWith("note Photo: данные не JPEG и не PNG"));
+  // An empty Memo is shown, empty, to be written; read-only, it is not.
+  Window().Grid()->setCurrentIndex(Window().Model().index(1, 0));
+  EXPECT_EQ(Window().Pane()->Items(), QStringList({"text Notes: "}));
+  ASSERT_TRUE(Window().OpenFileReadOnly(QString::fromStdString(path_)));
   Window().Grid()->setCurrentIndex(Window().Model().index(1, 0));
   EXPECT_EQ(Window().Pane()->Items(), QStringList({"note Нет картинок и текстов в этой записи"}));
 
@@ -250,7 +222,8 @@ TEST_F(WindowTest, ThePaneShowsPicturesTextsAndCatalogueFiles) {
                {"Img2", kerba::TVariant(kerba::Utf8ToCp1251(dir_ / "images/КП-1_2.jpg"))}}});
   ASSERT_TRUE(Window().OpenFile(QString::fromStdString(catalogue)));
   EXPECT_EQ(Window().Pane()->Items(),
-            QStringList({"file Img1 40x30", QString::fromStdString("missing Img2: " + (dir_ / "images/КП-1_2.jpg"))}));
+            QStringList({"text Descr: ", "text Note: ", "file Img1 40x30",
+                         QString::fromStdString("missing Img2: " + (dir_ / "images/КП-1_2.jpg"))}));
 }
 
 }  // namespace
