@@ -174,4 +174,82 @@ inline constexpr char kWrongPassword[] = "Неверный пароль табл
 inline constexpr char kProgramFrom[] = "Kavri v2.x";
 inline constexpr char kProgramTo[] = "Kavri v3.x";
 
+
+// ---- The check before a run, the log on disk and the proof after it ----
+inline constexpr char kCheckStarted[] = "Проверка без записи: ничего не будет изменено.";
+inline constexpr char kCheckRecords[] = "Проверка: %1, %2 (%3).";
+inline constexpr char kCheckRoom[] = "Место на диске: нужно %1, свободно %2 (каталог %3).";
+inline constexpr char kCheckRoomUnknown[] = "Место на диске: нужно %1 (свободное место в каталоге %2 неизвестно).";
+inline constexpr char kCheckClean[] = "Проверка: проблем не найдено, конвертацию можно выполнять.";
+inline constexpr char kCheckWarningsOnly[] = "Проверка: %1, конвертацию можно выполнять.";
+inline constexpr char kCheckWouldRefuse[] = "Проверка: конвертация будет отказана (%1).";
+inline constexpr char kCheckNothingWritten[] = "Ничего не записано.";
+inline constexpr char kRefusalLine[] = "Отказ: %1";
+inline constexpr char kWarningLine[] = "Предупреждение: %1";
+inline constexpr char kDifferenceLine[] = "Расхождение: %1";
+inline constexpr char kRecordsLine[] = "  записи (RegN): %1";
+// What the look at the old records finds.
+inline constexpr char kPictureNotJpeg[] = "изображение %1 не в формате JPEG: файл не будет записан, путь сохранится";
+inline constexpr char kPictureEmpty[] = "изображение %1 пустое (одни нулевые байты): файл не будет записан, путь сохранится";
+inline constexpr char kPictureCut[] = "изображение %1 обрезано (нет конца JPEG): файл будет записан как есть";
+inline constexpr char kRegNRepeated[] =
+    "RegN повторяется: изображения более поздней записи заменят файлы более ранней";
+inline constexpr char kFieldCut[] = "поле %1 длиннее поля новой таблицы (%2 знаков) и будет обрезано";
+inline constexpr char kRegNEmptyWithPicture[] =
+    "у записи с изображением нет RegN: имя файла изображения составить нельзя";
+inline constexpr char kRecordNumber[] = "запись %1";
+// A damaged old table.
+inline constexpr char kOldTableDamaged[] =
+    "Таблица delmo2table.d повреждена: прочитано записей: %1, первая нечитаемая - запись %2 (%3).";
+inline constexpr char kDamagedRefused[] =
+    "Таблица delmo2table.d повреждена: прочитано записей: %1, первая нечитаемая - запись %2 (%3).\n"
+    "Ничего не записано. Перенести можно только читаемые записи (в окне - ответив \"Да\" на вопрос, "
+    "в командной строке - с параметром --partial); файл delmo2table.d не изменяется.";
+inline constexpr char kPartialCaption[] = "Повреждённая таблица";
+inline constexpr char kPartialQuestion[] =
+    "Таблица delmo2table.d повреждена: прочитать удалось %1, первая нечитаемая - запись %2 (%3).\n\n"
+    "Перенести только читаемые записи? Записи с %2 и дальше перенесены не будут. "
+    "Файл delmo2table.d не изменяется.";
+inline constexpr char kPartialLeftOut[] =
+    "Перенесены только читаемые записи (%1): записи с %2 и дальше из повреждённой таблицы delmo2table.d не перенесены.";
+// The log file.
+inline constexpr char kLogMessage[] = "Сообщение: %1";
+inline constexpr char kLogReplaced[] = "Файл %1 заменён по ответу пользователя.";
+inline constexpr char kLogNotReplaced[] = "Файл %1 оставлен прежним по ответу пользователя.";
+inline constexpr char kLogPasswordAsked[] = "Запрошен пароль: %1";
+inline constexpr char kLogQuestion[] = "Вопрос: %1 Ответ: %2";
+inline constexpr char kLogStepStarted[] = "Этап \"%1\" начат.";
+inline constexpr char kLogStepEnded[] = "Этап \"%1\" завершён за %2.";
+inline constexpr char kLogHeader[] = "delmoconv2xto3x %1: %2";
+inline constexpr char kLogFolders[] = "Kavri v2.x: %1\nИзображения: %2\nKavri v3.x: %3";
+inline constexpr char kLogOptions[] = "Списки: %1; частичная конвертация повреждённой таблицы: %2";
+inline constexpr char kModeConvert[] = "конвертация";
+inline constexpr char kModeCheck[] = "проверка без записи";
+inline constexpr char kModeVerify[] = "сверка";
+inline constexpr char kNoLists[] = "нет";
+inline constexpr char kLogFileLine[] = "Журнал: %1";
+inline constexpr char kLogFileFailed[] = "Журнал не записан на диск (%1): %2";
+inline constexpr char kOpenLogFolder[] = "Открыть папку журнала";
+// The proof after a run.
+inline constexpr char kProofClean[] = "Сверка: %1, %2, расхождений нет.";
+inline constexpr char kProofCleanWarnings[] = "Сверка: %1, %2, расхождений нет, %3.";
+inline constexpr char kProofDifferences[] = "Сверка: %1, %2, %3.";
+inline constexpr char kProofDifferencesWarnings[] = "Сверка: %1, %2, %3, %4.";
+inline constexpr char kProofRecordCount[] = "в delmo3table.d записей %1, а прочитано из delmo2table.d %2";
+inline constexpr char kProofField[] = "поле %1: ожидалось \"%2\", в delmo3table.d \"%3\"";
+inline constexpr char kProofFieldCut[] = "поле %1 обрезано до размера поля delmo3table.d";
+inline constexpr char kProofPicturePath[] = "поле %1: ожидался путь \"%2\", в delmo3table.d \"%3\"";
+inline constexpr char kProofPictureMissing[] = "файла изображения %1 нет: %2";
+inline constexpr char kProofPictureDiffers[] = "файл изображения %1 отличается от изображения в delmo2table.d: %2";
+inline constexpr char kProofPictureReplaced[] =
+    "изображение %1 заменено изображением более поздней записи с тем же RegN: %2";
+inline constexpr char kProofPictureNotWritten[] = "изображение %1 не в формате JPEG и не записано, путь сохранён";
+inline constexpr char kProofUnreferenced[] = "файл %1 в каталоге изображений не относится ни к одной записи";
+inline constexpr char kProofListMissing[] = "список %1 не скопирован в Kavri v3.x";
+inline constexpr char kProofListUnreadable[] = "список %1 не прочитан: %2";
+inline constexpr char kProofListDiffers[] = "список %1 в Kavri v3.x отличается от исходного";
+inline constexpr char kProofStepName[] = "Сверка";
+inline constexpr char kProofProgress[] = "Сверка: %1 из %2";
+inline constexpr char kCheckStopped[] = "Проверка остановлена. Ничего не записано.";
+
 }  // namespace kavri::texts

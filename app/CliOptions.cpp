@@ -50,6 +50,10 @@ bool ParseCliOptions(int argc, const char* const* argv, TCliOptions& options, st
   std::string password;
   app.add_flag("-h,--help", options.Help);
   app.add_flag("--replace-lists", options.ReplaceLists);
+  app.add_flag("--check", options.Check);
+  app.add_flag("--verify", options.Verify);
+  app.add_flag("--partial", options.Partial);
+  app.add_option("--log", options.LogFile)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   const auto last = CLI::MultiOptionPolicy::TakeLast;
   app.add_option("--from", options.Inputs.PathFrom)->multi_option_policy(last);
   app.add_option("--images", options.Inputs.PathImg)->multi_option_policy(last);
@@ -82,6 +86,10 @@ bool ParseCliOptions(int argc, const char* const* argv, TCliOptions& options, st
     error = "неизвестный параметр " + app.remaining().front();
     return false;
   }
+  if (options.Check && options.Verify) {
+    error = "--check и --verify нельзя указать вместе";
+    return false;
+  }
   if (passwordOption->count() > 0) options.Password = password;
   if (listsOption->count() > 0 && !ParseLists(lists, options.Inputs, error)) return false;
   if (!options.TableCopy.empty() && options.TableCopy != "installed" && options.TableCopy != "virtualstore") {
@@ -102,7 +110,8 @@ std::string AbsoluteFolder(const std::string& folder) {
 std::string CliUsageLine() {
   return "Использование: delmoconv2xto3x-cli --from КАТАЛОГ --images КАТАЛОГ --to КАТАЛОГ\n"
          "                              [--lists from,forma,kol] [--password ПАРОЛЬ]\n"
-         "                              [--replace-lists] [--help]\n";
+         "                              [--replace-lists] [--check | --verify] [--partial]\n"
+         "                              [--log ФАЙЛ] [--help]\n";
 }
 
 std::string CliUsage() {
@@ -122,14 +131,26 @@ std::string CliUsage() {
          "  --table-copy КАКУЮ installed или virtualstore: какой файл таблицы взять, если\n"
          "                     Kavri стоит в Program Files и у таблицы есть копия Windows\n"
          "                     в %LOCALAPPDATA%\\VirtualStore (без ключа перенос не начнётся)\n"
+         "  --check            только проверить: прочитать обе таблицы, выполнить все\n"
+         "                     проверки конвертации и просмотреть каждую запись, ничего\n"
+         "                     не записывая (кроме журнала)\n"
+         "  --verify           сверка уже выполненной конвертации: новая таблица и файлы\n"
+         "                     изображений читаются с диска и сравниваются со старой\n"
+         "                     таблицей (после конвертации сверка выполняется сама)\n"
+         "  --partial          если таблица delmo2table.d повреждена, перенести записи,\n"
+         "                     которые удаётся прочитать (файл delmo2table.d не меняется)\n"
+         "  --log ФАЙЛ         куда записать журнал; по умолчанию\n"
+         "                     Kavri3/Log/delmoconv2xto3x-ГГГГ-ММ-ДД-ЧЧММ.log\n"
          "  --help             показать эту справку\n"
          "\n"
          "Журнал выводится в стандартный вывод, сообщения и ошибки - в стандартный\n"
          "поток ошибок. Ctrl-C останавливает конвертацию: таблица delmo3table.d\n"
          "остаётся прежней, журнал называет уже записанные файлы изображений.\n"
          "\n"
-         "Код завершения: 0 - работа завершена, 1 - параметры или каталоги не приняты,\n"
-         "2 - конвертация остановлена ошибкой, 130 - конвертация остановлена по Ctrl-C.\n"
+         "Код завершения: 0 - работа завершена (проверка или сверка ничего не нашла),\n"
+         "1 - параметры или каталоги не приняты (проверка: конвертация будет отказана),\n"
+         "2 - остановлено ошибкой, 3 - сверка нашла расхождения, 4 - проверка или сверка\n"
+         "нашла только предупреждения, 130 - остановлено по Ctrl-C.\n"
          "\n"
          "Версия " + std::string(kKavriVersion) + ".\n";
 }

@@ -16,11 +16,16 @@ struct TCliOptions {
   // Which of a table's two files to take when it is also in Windows'
   // VirtualStore: "installed" or "virtualstore"; empty when not given.
   std::string TableCopy;
+  // --check, --verify, --partial and --log FILE.
+  bool Check = false;
+  bool Verify = false;
+  bool Partial = false;
+  std::string LogFile;
 };
 
 // Parses argv (UTF-8). Options take their value as the next argument or after
 // "=". False with error set for an unknown option, a missing value or an
-// unknown list name; a missing folder is left empty for the run's own check.
+// unknown list name, or for --check with --verify; a missing folder is left empty for the run's own check.
 bool ParseCliOptions(int argc, const char* const* argv, TCliOptions& options, std::string& error);
 
 // The usage line, the start of the text of --help.

@@ -40,6 +40,7 @@ enum class TProgressStage {
   psCheck,       // looking at the old records before anything is written
   psCopy,        // copying records (done of total records)
   psWrite,       // writing the new table file (done is a percentage)
+  psProof,       // the proof after a run: records compared (done of total)
 };
 
 // Thrown by a host from any of its calls to stop the run at once, as the
@@ -80,6 +81,16 @@ class TConversionHost {
   // run is not to go on (the host has told the user why).
   virtual std::optional<std::string> ChooseTableCopy(const std::string& table, const std::string& installed,
                                                      const std::string& copy) = 0;
+  // The old table is damaged: whether to convert the records that could be
+  // read (question says how many and where the damage is). The answer
+  // expected of a host that cannot ask is No.
+  virtual bool AskPartialConversion(const std::string& question) {
+    (void)question;
+    return false;
+  }
+  // The run's log was written to this file (UTF-8 path); told once the run
+  // or check has ended, however it ended.
+  virtual void LogFileWritten(const std::string& path) { (void)path; }
 };
 
 }  // namespace kavri

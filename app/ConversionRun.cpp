@@ -10,7 +10,9 @@
 #include "FieldRules.h"
 #include "ImageExport.h"
 #include "ListCopy.h"
+#include "ConversionProof.h"
 #include "ProgressText.h"
+#include "RussianCounts.h"
 #include "components/KerbaConst.h"
 #include "platform/Cp1251.h"
 #include "platform/Files.h"
@@ -64,6 +66,17 @@ std::string Reason(std::string message) {
     if (message.rfind(name, 0) == 0) return message.substr(std::char_traits<char>::length(name));
   }
   return message;
+}
+
+// The probe of a folder, leaving its time as it was: a check that changes
+// nothing leaves no trace in the folders it looked at either.
+std::optional<std::string> ProbeLeavingNoTrace(const std::string& folder) {
+  std::error_code error;
+  const std::filesystem::path path = kerba::FsPath(folder);
+  const std::filesystem::file_time_type time = std::filesystem::last_write_time(path, error);
+  std::optional<std::string> reason = ProbeFolder(folder);
+  if (!error) std::filesystem::last_write_time(path, time, error);
+  return reason;
 }
 
 // While the run is under way the engine asks and tells through the run's host:
@@ -123,17 +136,31 @@ class TScopedProgressHandlers {
 }  // namespace
 
 TConversionRun::TConversionRun(TConversionHost& host, TConversionTable& tableFrom, TConversionTable& tableTo)
-    : host_(host), from_(tableFrom), to_(tableTo) {}
+    : logged_(host, log_), host_(logged_), from_(tableFrom), to_(tableTo) {}
 
-TRunResult TConversionRun::Execute(const TConversionInputs& inputs) {
+TRunResult TConversionRun::Execute(const TConversionInputs& inputs, const TRunOptions& options) {
   inputs_ = inputs;
+  options_ = options;
   phase_ = TPhase::phChecks;
   stopAsked_ = false;
   tableWritten_ = false;
   recordsCopied_ = 0;
   imagesWritten_.clear();
+  findings_ = {};
+  needs_ = {};
+  room_.clear();
+  damage_.clear();
+  readable_ = 0;
+  leftOut_.reset();
+  proofDiffers_ = false;
+  logFile_.clear();
   host_.ClearLog();
   if (!CheckInputs()) return TRunResult::rrRefused;
+  OpenLog();
+  struct TLogFinisher {
+    TConversionRun& run;
+    ~TLogFinisher() { run.FinishLog(); }
+  } finisher{*this};
   host_.Block(false);
 
   TScopedEngineHooks hooks(host_, [this] {
@@ -146,12 +173,12 @@ TRunResult TConversionRun::Execute(const TConversionInputs& inputs) {
   std::string failure;
   bool silent = false;
   try {
-    return Convert();
+    return Dispatch();
   } catch (const ERunStopped&) {
     CloseTables();
     host_.EndProgress();
-    host_.AppendLog(texts::kRunStopped);
-    LogWhatWasLeft();
+    host_.AppendLog(options_.Mode == TRunMode::rmConvert ? texts::kRunStopped : texts::kCheckStopped);
+    if (options_.Mode == TRunMode::rmConvert) LogWhatWasLeft();
     host_.Block(true);
     return TRunResult::rrStopped;
   } catch (const kerba::EAbort& e) {
@@ -177,8 +204,9 @@ TRunResult TConversionRun::Execute(const TConversionInputs& inputs) {
                          : texts::Fill(texts::kRecordFailedNoRegN, {number}));
   }
   host_.AppendLog(texts::Fill(texts::kErrorLine, {phase_ == TPhase::phCopy ? failure : text}));
-  LogWhatWasLeft();
+  if (options_.Mode == TRunMode::rmConvert) LogWhatWasLeft();
   host_.Block(true);
+  FinishLog();
   if (silent) throw kerba::EAbort();
   throw EConversionError(kerba::Utf8ToCp1251(text));
 }
@@ -190,6 +218,18 @@ bool TConversionRun::ChooseTableCopy(const char* table, std::string& path) {
   if (!chosen) return false;
   path = *chosen;
   return true;
+}
+
+TRunResult TConversionRun::Dispatch() {
+  switch (options_.Mode) {
+    case TRunMode::rmCheck:
+      return Check();
+    case TRunMode::rmVerify:
+      return Verify();
+    case TRunMode::rmConvert:
+      break;
+  }
+  return Convert();
 }
 
 bool TConversionRun::CheckInputs() {
@@ -217,84 +257,148 @@ bool TConversionRun::CheckInputs() {
   return true;
 }
 
+// The log goes to the new installation, which the inputs' check has found;
+// a log that cannot be made is said in the window, and the run goes on.
+void TConversionRun::OpenLog() {
+  const std::string path =
+      options_.LogFile.empty() ? DefaultLogFile(inputs_.PathTo, std::chrono::system_clock::now()) : options_.LogFile;
+  logFinished_ = false;
+  std::string reason;
+  if (!log_.Open(path, reason)) {
+    host_.AppendLog(texts::Fill(texts::kLogFileFailed, {path, reason}));
+    return;
+  }
+  logFile_ = path;
+  const char* mode = options_.Mode == TRunMode::rmCheck    ? texts::kModeCheck
+                     : options_.Mode == TRunMode::rmVerify ? texts::kModeVerify
+                                                           : texts::kModeConvert;
+  logged_.FileLine(texts::Fill(texts::kLogHeader, {KAVRI_VERSION, mode}));
+  logged_.FileLine(texts::Fill(texts::kLogFolders, {inputs_.PathFrom, inputs_.PathImg, inputs_.PathTo}));
+  std::string lists;
+  for (const auto& [ticked, name] : {std::pair(inputs_.ListFrom, "from"), std::pair(inputs_.ListForma, "forma"),
+                                     std::pair(inputs_.ListKol, "kol")})
+    if (ticked) lists += (lists.empty() ? "" : ",") + std::string(name);
+  logged_.FileLine(texts::Fill(texts::kLogOptions, {lists.empty() ? texts::kNoLists : lists,
+                                                    options_.Partial ? texts::kYes : texts::kNo}));
+}
+
+// The window's last line names the log's file, however the run ended.
+void TConversionRun::FinishLog() {
+  if (logFinished_) return;
+  logFinished_ = true;
+  if (logFile_.empty()) return;
+  host_.AppendLog(texts::Fill(texts::kLogFileLine, {logFile_}));
+  log_.Close();
+  host_.LogFileWritten(logFile_);
+}
+
 TRunResult TConversionRun::Convert() {
-  OpenTables();
-  if (!to_.IsEmpty()) {
-    host_.EndProgress();
-    host_.ShowMessage(TMessageKind::mkError, texts::kTargetNotEmpty);
-    CleanUp();
-    return TRunResult::rrRefused;
-  }
-  if (!from_.IsEmpty()) {
-    std::optional<TFocusTarget> refused;
-    const TNeeds needs = LookAtOldRecords();
-    if (!CheckImageFolderFits(needs)) refused = TFocusTarget::ftImg;
-    if (!refused && !CheckTargets(needs)) refused = focusAfterRefusal_;
-    if (refused) {
-      CleanUp();
-      host_.MoveFocus(*refused);
-      return TRunResult::rrRefused;
-    }
-    CopyRecords();
-  }
+  ReadTables();
+  if (const std::optional<TRefusal> refusal = PreWriteChecks(false)) return Refuse(*refusal);
+  LogFindings(findings_);
+  Write();
   host_.EndProgress();
-  StopIfAsked();  // asked while the new table was written
-
-  phase_ = TPhase::phLists;
-  const int lists = CopyLists(inputs_, host_);
   CleanUp();
-  // An empty line before it, as before each list's line.
-  host_.AppendLog("");
-  host_.AppendLog(texts::Fill(texts::kRunSummary, {std::to_string(recordsCopied_), std::to_string(imagesWritten_.size()),
-                                                   inputs_.PathImg, std::to_string(lists)}));
-
+  FinishLog();
   host_.ResetInputs();
   host_.ShowMessage(TMessageKind::mkInformation, texts::kWorkDone);
   host_.MoveFocus(TFocusTarget::ftCancel);
-  return TRunResult::rrDone;
+  return proofDiffers_ ? TRunResult::rrDifferences : TRunResult::rrDone;
 }
 
-void TConversionRun::OpenTables() {
+TRunResult TConversionRun::Check() {
+  host_.AppendLog(texts::kCheckStarted);
+  ReadTables();
+  PreWriteChecks(true);
+  host_.EndProgress();
+  CleanUp();
+  LogCheckSummary();
+  if (findings_.Any(TFindingKind::fkRefusal)) return TRunResult::rrRefused;
+  return findings_.Any(TFindingKind::fkWarning) ? TRunResult::rrWarnings : TRunResult::rrDone;
+}
+
+TRunResult TConversionRun::Verify() {
+  ReadTables();
+  // What could not be read was not converted: a warning the proof names.
+  if (!damage_.empty())
+    leftOut_ = texts::Fill(texts::kPartialLeftOut, {GroupedNumber(readable_), GroupedNumber(readable_ + 1)});
+  Prove();
+  host_.EndProgress();
+  CleanUp();
+  if (findings_.Any(TFindingKind::fkDifference)) return TRunResult::rrDifferences;
+  return findings_.Any(TFindingKind::fkWarning) ? TRunResult::rrWarnings : TRunResult::rrDone;
+}
+
+void TConversionRun::ReadTables() {
   from_.SetLocation(kerba::ExtractFilePath(fromTablePath_), kerba::ExtractFileName(fromTablePath_));
   to_.SetLocation(kerba::ExtractFilePath(toTablePath_), kerba::ExtractFileName(toTablePath_));
+  // The old table is read as far as it can be: where it is damaged is for
+  // the checks to tell, and a run converts it in part only when asked.
+  from_.SetPartialOpen(true);
   phase_ = TPhase::phOpenOld;
   Progress(TProgressStage::psReadOld, 0, FileSize(fromTablePath_));
   from_.Open();
   StopIfAsked();
+  damage_ = kerba::Cp1251ToUtf8(from_.DamageMessage());
+  readable_ = from_.RecordCount();
   phase_ = TPhase::phOpenNew;
   Progress(TProgressStage::psReadNew, 0, FileSize(toTablePath_));
   to_.Open();
   StopIfAsked();
 }
 
-// One walk over the old records before anything is written: the longest RegN
-// (for the picture paths the new records must hold) and the pictures' count
-// and bytes (for the room they need).
-TConversionRun::TNeeds TConversionRun::LookAtOldRecords() {
+std::optional<TConversionRun::TRefusal> TConversionRun::PreWriteChecks(bool collectAll) {
   phase_ = TPhase::phChecks;
-  TNeeds needs;
+  std::optional<TRefusal> first;
+  const auto note = [&](std::optional<TRefusal> refusal) {
+    if (!refusal) return false;
+    findings_.Add(TFindingKind::fkRefusal, refusal->Message);
+    if (!first) first = std::move(refusal);
+    return !collectAll;
+  };
+  if (note(CheckDamage(collectAll))) return first;
+  if (!to_.IsEmpty() && note(TRefusal{texts::kTargetNotEmpty, std::nullopt})) return first;
+  if (from_.IsEmpty()) return first;
   const int64_t total = from_.RecordCount();
-  int64_t done = 0;
-  Progress(TProgressStage::psCheck, done, total);
-  for (from_.First(); !from_.Eof(); from_.Next()) {
-    const std::unique_ptr<TFieldValue> regN = from_.GetValue("RegN");
-    if (!regN->IsNull()) needs.LongestRegN = std::max(needs.LongestRegN, regN->AsText().size());
-    for (const char* field : {"Img1", "Img2"}) {
-      const std::optional<int64_t> size = from_.BlobSize(field);
-      if (size && *size > 0) {
-        ++needs.Pictures;
-        needs.PictureBytes += static_cast<uint64_t>(*size);
-      }
-    }
-    Progress(TProgressStage::psCheck, ++done, total);
+  Progress(TProgressStage::psCheck, 0, total);
+  TFindings look;
+  needs_ = LookAtOldRecords(from_, to_, look, [this](int64_t done, int64_t all) {
+    Progress(TProgressStage::psCheck, done, all);
     StopIfAsked();
+  });
+  for (const TFinding& finding : look.Items()) {
+    if (finding.Kind == TFindingKind::fkRefusal && !first)
+      first = TRefusal{finding.Text + ": " + finding.Records.front(), TFocusTarget::ftFrom};
   }
-  return needs;
+  findings_.Append(look);
+  if (first && !collectAll) return first;
+  if (note(CheckImageFolderFits(needs_))) return first;
+  note(CheckTargets(needs_));
+  return first;
+}
+
+// A damaged old table: where reading stopped, and how many records came
+// before it. A run converts them only when asked (the option, or Yes to the
+// window's question); the check counts the damage as a warning when the
+// option is given.
+std::optional<TConversionRun::TRefusal> TConversionRun::CheckDamage(bool collectAll) {
+  if (damage_.empty()) return std::nullopt;
+  const std::string readable = GroupedNumber(readable_);
+  const std::string first = GroupedNumber(readable_ + 1);
+  if (options_.Partial || (!collectAll && host_.AskPartialConversion(texts::Fill(
+                                                 texts::kPartialQuestion,
+                                                 {CountText(readable_, kRecordsNoun), first, damage_})))) {
+    leftOut_ = texts::Fill(texts::kPartialLeftOut, {readable, first});
+    findings_.Add(TFindingKind::fkWarning, *leftOut_);
+    return std::nullopt;
+  }
+  if (collectAll) return TRefusal{texts::Fill(texts::kOldTableDamaged, {readable, first, damage_}), std::nullopt};
+  return TRefusal{texts::Fill(texts::kDamagedRefused, {readable, first, damage_}), TFocusTarget::ftFrom};
 }
 
 // The longest picture path the run will store must fit the new table's
 // fields Img1 and Img2 whole; a cut path names no file.
-bool TConversionRun::CheckImageFolderFits(const TNeeds& needs) {
+std::optional<TConversionRun::TRefusal> TConversionRun::CheckImageFolderFits(const TNeeds& needs) {
   std::optional<size_t> room;
   std::string field;
   for (const char* name : {"Img1", "Img2"}) {
@@ -304,25 +408,25 @@ bool TConversionRun::CheckImageFolderFits(const TNeeds& needs) {
       field = name;
     }
   }
-  if (!room) return true;
+  if (!room) return std::nullopt;
   const size_t longest = kerba::Utf8ToCp1251(inputs_.PathImg).size() + 1 + needs.LongestRegN + kImageSuffixLength;
-  if (longest <= *room) return true;
-  return Refuse(texts::Fill(texts::kImgFolderTooLong, {std::to_string(longest), field, std::to_string(*room)}),
-                TFocusTarget::ftImg);
+  if (longest <= *room) return std::nullopt;
+  return TRefusal{texts::Fill(texts::kImgFolderTooLong, {std::to_string(longest), field, std::to_string(*room)}),
+                  TFocusTarget::ftImg};
 }
 
 // Files can be made where the pictures and the new table go, and their
 // volumes have room for them: found out now rather than after thousands of
 // pictures. The image folder is looked at only when there are pictures.
-bool TConversionRun::CheckTargets(const TNeeds& needs) {
+std::optional<TConversionRun::TRefusal> TConversionRun::CheckTargets(const TNeeds& needs) {
   std::string tableFolder = kerba::ExtractFilePath(toTablePath_);
   if (tableFolder.size() > 1) tableFolder.pop_back();
   if (needs.Pictures > 0) {
-    if (const std::optional<std::string> reason = ProbeFolder(inputs_.PathImg))
-      return Refuse(texts::Fill(texts::kImgFolderNotWritable, {inputs_.PathImg, *reason}), TFocusTarget::ftImg);
+    if (const std::optional<std::string> reason = ProbeLeavingNoTrace(inputs_.PathImg))
+      return TRefusal{texts::Fill(texts::kImgFolderNotWritable, {inputs_.PathImg, *reason}), TFocusTarget::ftImg};
   }
-  if (const std::optional<std::string> reason = ProbeFolder(tableFolder))
-    return Refuse(texts::Fill(texts::kTableFolderNotWritable, {tableFolder, *reason}), TFocusTarget::ftTo);
+  if (const std::optional<std::string> reason = ProbeLeavingNoTrace(tableFolder))
+    return TRefusal{texts::Fill(texts::kTableFolderNotWritable, {tableFolder, *reason}), TFocusTarget::ftTo};
 
   // The new table holds the old one's records without their pictures, with
   // two picture paths each; it is written beside the file it replaces.
@@ -335,27 +439,99 @@ bool TConversionRun::CheckTargets(const TNeeds& needs) {
   const std::optional<TVolumeSpace> table = VolumeSpaceOf(tableFolder);
   // Two folders whose volumes answer alike share one.
   if (images && table && *images == *table) {
+    room_.push_back({needs.PictureBytes + tableBytes, images, inputs_.PathImg});
     if (images->Available < needs.PictureBytes + tableBytes)
-      return Refuse(texts::Fill(texts::kNoSpaceForBoth, {SizeText(needs.PictureBytes + tableBytes),
-                                                         SizeText(images->Available), inputs_.PathImg, tableFolder}),
-                    TFocusTarget::ftImg);
-    return true;
+      return TRefusal{texts::Fill(texts::kNoSpaceForBoth, {SizeText(needs.PictureBytes + tableBytes),
+                                                           SizeText(images->Available), inputs_.PathImg, tableFolder}),
+                      TFocusTarget::ftImg};
+    return std::nullopt;
   }
+  if (needs.Pictures > 0) room_.push_back({needs.PictureBytes, images, inputs_.PathImg});
+  room_.push_back({tableBytes, table, tableFolder});
   if (images && images->Available < needs.PictureBytes)
-    return Refuse(texts::Fill(texts::kNoSpaceForImages,
-                              {SizeText(needs.PictureBytes), SizeText(images->Available), inputs_.PathImg}),
-                  TFocusTarget::ftImg);
+    return TRefusal{texts::Fill(texts::kNoSpaceForImages,
+                                {SizeText(needs.PictureBytes), SizeText(images->Available), inputs_.PathImg}),
+                    TFocusTarget::ftImg};
   if (table && table->Available < tableBytes)
-    return Refuse(texts::Fill(texts::kNoSpaceForTable, {SizeText(tableBytes), SizeText(table->Available), tableFolder}),
-                  TFocusTarget::ftTo);
-  return true;
+    return TRefusal{
+        texts::Fill(texts::kNoSpaceForTable, {SizeText(tableBytes), SizeText(table->Available), tableFolder}),
+        TFocusTarget::ftTo};
+  return std::nullopt;
 }
 
-bool TConversionRun::Refuse(const std::string& message, TFocusTarget focus) {
+TRunResult TConversionRun::Refuse(const TRefusal& refusal) {
   host_.EndProgress();
-  host_.ShowMessage(TMessageKind::mkError, message);
-  focusAfterRefusal_ = focus;
-  return false;
+  host_.ShowMessage(TMessageKind::mkError, refusal.Message);
+  CleanUp();
+  if (refusal.Focus) host_.MoveFocus(*refusal.Focus);
+  return TRunResult::rrRefused;
+}
+
+void TConversionRun::LogFindings(const TFindings& findings) {
+  for (const std::string& line : FindingLines(findings)) host_.AppendLog(line);
+}
+
+// What the check found, summed up: the records and pictures, the room, each
+// problem with its records, and whether a conversion would go ahead.
+void TConversionRun::LogCheckSummary() {
+  host_.AppendLog(texts::Fill(texts::kCheckRecords, {CountText(readable_, kRecordsNoun),
+                                                    CountText(needs_.Pictures, kPicturesNoun),
+                                                    SizeText(needs_.PictureBytes)}));
+  for (const TRoom& room : room_) {
+    host_.AppendLog(room.Space ? texts::Fill(texts::kCheckRoom,
+                                             {SizeText(room.Needed), SizeText(room.Space->Available), room.Folder})
+                               : texts::Fill(texts::kCheckRoomUnknown, {SizeText(room.Needed), room.Folder}));
+  }
+  LogFindings(findings_);
+  const size_t refusals = findings_.Count(TFindingKind::fkRefusal);
+  const size_t warnings = findings_.Occurrences(TFindingKind::fkWarning);
+  std::string verdict;
+  if (refusals > 0) {
+    verdict = texts::Fill(texts::kCheckWouldRefuse, {CountText(static_cast<int64_t>(refusals), kProblemsNoun)});
+  } else if (warnings > 0) {
+    verdict = texts::Fill(texts::kCheckWarningsOnly, {CountText(static_cast<int64_t>(warnings), kWarningsNoun)});
+  } else {
+    verdict = texts::kCheckClean;
+  }
+  host_.AppendLog(verdict);
+  host_.AppendLog(texts::kCheckNothingWritten);
+  host_.ShowMessage(TMessageKind::mkInformation, verdict);
+}
+
+void TConversionRun::Write() {
+  if (!from_.IsEmpty()) CopyRecords();
+  host_.EndProgress();
+  StopIfAsked();  // asked while the new table was written
+
+  phase_ = TPhase::phLists;
+  const int lists = CopyLists(inputs_, host_);
+  // An empty line before it, as before each list's line.
+  host_.AppendLog("");
+  host_.AppendLog(texts::Fill(texts::kRunSummary, {std::to_string(recordsCopied_), std::to_string(imagesWritten_.size()),
+                                                   inputs_.PathImg, std::to_string(lists)}));
+  if (options_.Verify) {
+    // The new table as it is on disk, not as the run holds it.
+    to_.Close();
+    phase_ = TPhase::phOpenNew;
+    Progress(TProgressStage::psReadNew, 0, FileSize(toTablePath_));
+    to_.Open();
+    proofDiffers_ = !Prove();
+  }
+}
+
+// The proof over the open tables; false when it found differences.
+bool TConversionRun::Prove() {
+  phase_ = TPhase::phProof;
+  TProofResult result = ProveConversion(from_, to_, inputs_, [this](int64_t done, int64_t total) {
+    Progress(TProgressStage::psProof, done, total);
+  });
+  host_.EndProgress();
+  // The damage the run went past is the proof's to name too.
+  if (leftOut_) result.Findings.Add(TFindingKind::fkWarning, *leftOut_);
+  for (const std::string& line : ProofSummaryLines(result)) host_.AppendLog(line);
+  const bool same = !result.Findings.Any(TFindingKind::fkDifference);
+  findings_ = std::move(result.Findings);
+  return same;
 }
 
 void TConversionRun::CopyRecords() {
@@ -458,6 +634,7 @@ std::string TConversionRun::ErrorText(const std::string& reason, const std::opti
       return texts::Fill(texts::kSaveFailed, {toTablePath_, reason});
     case TPhase::phChecks:
     case TPhase::phLists:
+    case TPhase::phProof:
       break;
   }
   return reason;

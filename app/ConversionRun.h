@@ -1,6 +1,14 @@
 // The conversion run: the Kavri 2.x catalogue table moved into the empty Kavri
 // 3.x table, its pictures exported as files, its lists copied.
 //
+// A run goes in three phases: it reads both tables, makes every check that
+// must pass before anything is written (and looks at every old record), and
+// then writes. The check that changes nothing (rmCheck) makes the first two
+// and sums up what it found, every problem at once; the proof (rmVerify, and
+// at the end of every conversion) compares the new catalogue read back from
+// disk with the old one. Each of them keeps its log on disk
+// (ConversionLog.h).
+//
 // Written once and driven by the window (OK or Enter) and by the command line,
 // each through its TConversionHost. Once both tables are read, and before
 // anything is written, the run checks that the new table's folder and the
@@ -20,8 +28,12 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
+#include "ConversionCheck.h"
+#include "ConversionFindings.h"
 #include "ConversionHost.h"
+#include "ConversionLog.h"
 #include "ConversionTable.h"
 #include "TargetChecks.h"
 #include "VirtualStore.h"
@@ -30,9 +42,28 @@
 namespace kavri {
 
 enum class TRunResult {
-  rrDone,     // "Работа завершена." was shown
-  rrRefused,  // a check refused the run; its message was shown
-  rrStopped,  // the user stopped the run; the log says what was written
+  rrDone,         // "Работа завершена." was shown; a check or proof found nothing
+  rrRefused,      // a check refused the run (or the check found what would refuse it)
+  rrStopped,      // the user stopped the run; the log says what was written
+  rrWarnings,     // a check or proof found warnings only
+  rrDifferences,  // the proof found the new catalogue differing from the old
+};
+
+enum class TRunMode {
+  rmConvert,  // the conversion, proved at its end
+  rmCheck,    // every check a conversion makes before writing; writes nothing but its log
+  rmVerify,   // the proof alone, on an installation converted before
+};
+
+struct TRunOptions {
+  TRunMode Mode = TRunMode::rmConvert;
+  // A damaged old table: convert the records that can be read without
+  // asking (the check then counts the damage as a warning).
+  bool Partial = false;
+  // The log's file; empty: the new installation's Log folder.
+  std::string LogFile;
+  // The proof at the end of a conversion.
+  bool Verify = true;
 };
 
 // The error that ended a run: what the run was doing, on which table, file or
@@ -46,7 +77,12 @@ class TConversionRun {
  public:
   TConversionRun(TConversionHost& host, TConversionTable& tableFrom, TConversionTable& tableTo);
 
-  TRunResult Execute(const TConversionInputs& inputs);
+  TRunResult Execute(const TConversionInputs& inputs, const TRunOptions& options = {});
+  // The file the last Execute logged to; empty when it kept no log (its
+  // inputs were refused, or the file could not be made).
+  const std::string& LogFile() const { return logFile_; }
+  // What the last check or proof found.
+  const TFindings& Findings() const { return findings_; }
 
   // The room on the volume of a folder; the system's answer unless a test
   // sets another.
@@ -56,25 +92,47 @@ class TConversionRun {
 
  private:
   // What the run is doing, for the text of an error.
-  enum class TPhase { phChecks, phOpenOld, phOpenNew, phCopy, phSave, phLists };
+  enum class TPhase { phChecks, phOpenOld, phOpenNew, phCopy, phSave, phLists, phProof };
   // What the old records need of the targets, found before anything is written.
-  struct TNeeds {
-    size_t LongestRegN = 0;
-    int64_t Pictures = 0;
-    uint64_t PictureBytes = 0;
+  using TNeeds = TOldRecordsNeeds;
+  // The room the targets need and have, as the last check found it.
+  struct TRoom {
+    uint64_t Needed = 0;
+    std::optional<TVolumeSpace> Space;
+    std::string Folder;
+  };
+
+  // A check's refusal: its message, and where the focus goes after it.
+  struct TRefusal {
+    std::string Message;
+    std::optional<TFocusTarget> Focus;
   };
 
   bool CheckInputs();
   // A table file under Program Files that also has a VirtualStore copy: the
   // host chooses which path the run takes. False when the run is to end.
   bool ChooseTableCopy(const char* table, std::string& path);
+  void OpenLog();
+  void FinishLog();
+  TRunResult Dispatch();
   TRunResult Convert();
-  void OpenTables();
-  void OpenTable(TConversionTable& table, TPhase phase);
-  TNeeds LookAtOldRecords();
-  bool CheckImageFolderFits(const TNeeds& needs);
-  bool CheckTargets(const TNeeds& needs);
-  bool Refuse(const std::string& message, TFocusTarget focus);
+  TRunResult Check();
+  TRunResult Verify();
+  // Phase 1: both tables read (the old one as far as it can be read).
+  void ReadTables();
+  // Phase 2: every check before anything is written; all of them when
+  // collectAll, else up to the first refusal. The refusals and warnings go
+  // to findings_; the first refusal is returned.
+  std::optional<TRefusal> PreWriteChecks(bool collectAll);
+  std::optional<TRefusal> CheckDamage(bool collectAll);
+  std::optional<TRefusal> CheckImageFolderFits(const TNeeds& needs);
+  std::optional<TRefusal> CheckTargets(const TNeeds& needs);
+  TRunResult Refuse(const TRefusal& refusal);
+  void LogFindings(const TFindings& findings);
+  void LogCheckSummary();
+  // Phase 3: the records, the new table, the lists; then the proof.
+  void Write();
+  bool Prove();
   void CopyRecords();
   void CopyRecord();
   void ExportImages();
@@ -90,10 +148,24 @@ class TConversionRun {
   void CloseTables();
   void CleanUp();
 
+  TConversionLog log_;
+  TLoggedHost logged_;
+  // Every call of the run goes to the host through the log.
   TConversionHost& host_;
   TConversionTable& from_;
   TConversionTable& to_;
   TConversionInputs inputs_;
+  TRunOptions options_;
+  std::string logFile_;
+  bool logFinished_ = true;
+  TFindings findings_;
+  TNeeds needs_;
+  std::vector<TRoom> room_;
+  std::string damage_;  // why reading the old table stopped early (UTF-8); empty when it was read whole
+  int64_t readable_ = 0;
+  // What a partial conversion left out; said by the run and by its proof.
+  std::optional<std::string> leftOut_;
+  bool proofDiffers_ = false;
   std::string fromTablePath_;
   std::string toTablePath_;
   TPhase phase_ = TPhase::phChecks;

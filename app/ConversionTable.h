@@ -30,6 +30,10 @@ class TFieldValue {
   virtual bool EqualsEmptyText() const = 0;
   // The value converted to text; Null raises the framework's conversion error.
   virtual std::string AsText() const = 0;
+  // Whether the two values are equal as the framework compares values (a
+  // value of another table's field of another kind included). Both are not
+  // Null. By default their texts are compared.
+  virtual bool SameValue(const TFieldValue& other) const { return AsText() == other.AsText(); }
 };
 
 class TConversionTable {
@@ -78,6 +82,14 @@ class TConversionTable {
   // the table is read, and the open then fails with its error and leaves the
   // table closed.
   virtual void SetProgressHandler(std::function<void(TTableStep step, int64_t done, int64_t total)> handler) = 0;
+
+  // Partial reading of a damaged table file: the next Open keeps the records
+  // read before the damage, and DamageMessage tells why it stopped. A table
+  // that cannot do that reads whole or fails.
+  virtual void SetPartialOpen(bool partial) { (void)partial; }
+  // Why the last open stopped reading early (code page 1251); empty when the
+  // file was read whole.
+  virtual std::string DamageMessage() { return {}; }
 
   // Writes the whole table to the file.
   virtual void SaveToFile(const std::string& path) = 0;

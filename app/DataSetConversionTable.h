@@ -16,6 +16,10 @@ class TVariantFieldValue : public TFieldValue {
   bool IsNull() const override { return Value.IsNull(); }
   bool EqualsEmptyText() const override { return Value == kerba::TVariant(""); }
   std::string AsText() const override { return Value.AsString(); }
+  bool SameValue(const TFieldValue& other) const override {
+    const auto* variant = dynamic_cast<const TVariantFieldValue*>(&other);
+    return variant != nullptr ? Value == variant->Value : TFieldValue::SameValue(other);
+  }
 
   kerba::TVariant Value;
 };

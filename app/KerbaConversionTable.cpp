@@ -2,7 +2,10 @@
 
 #include "DataSetConversionTable.h"
 #include "components/KerbaDatabase.h"
+#include "components/KerbaConst.h"
 #include "components/KerbaTable.h"
+#include "platform/MessageTable.h"
+#include "platform/UiHooks.h"
 
 namespace kavri {
 namespace {
@@ -38,8 +41,22 @@ class TKerbaConversionTable : public TDataSetConversionTable {
       bool& opening;
       ~TOpened() { opening = false; }
     } opened{opening_};
+    if (!table_.PartialOpen) return TDataSetConversionTable::Open();
+    // Where a partial read stopped is the run's to report, with the
+    // records it concerns; the session's word between two wrong passwords
+    // still reaches the user.
+    const std::function<void(const std::string&)> saved = kerba::UiHooks().ShowMessage;
+    kerba::UiHooks().ShowMessage = [&saved](const std::string& text) {
+      if (text == kerba::LoadMessage(kerba::SPasswordInvalidTryAgain) && saved) saved(text);
+    };
+    struct TRestore {
+      const std::function<void(const std::string&)>& saved;
+      ~TRestore() { kerba::UiHooks().ShowMessage = saved; }
+    } restore{saved};
     TDataSetConversionTable::Open();
   }
+  void SetPartialOpen(bool partial) override { table_.PartialOpen = partial; }
+  std::string DamageMessage() override { return table_.PartialOpenMessage(); }
 
   void SetLocation(const std::string& folder, const std::string& fileName) override {
     database_.SetDatabasePath(folder);

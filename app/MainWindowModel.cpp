@@ -7,6 +7,7 @@
 #include "ApplicationError.h"
 #include "ConversionRun.h"
 #include "ProgressText.h"
+#include "platform/Files.h"
 
 namespace kavri {
 namespace {
@@ -86,16 +87,29 @@ void TMainWindowModel::chb_tf(bool checked) {
   }
 }
 
-void TMainWindowModel::OkClicked() {
+void TMainWindowModel::OkClicked() { RunWith(TRunMode::rmConvert); }
+
+void TMainWindowModel::CheckRunClicked() { RunWith(TRunMode::rmCheck); }
+
+void TMainWindowModel::OpenLogFolderClicked() {
+  if (logFile_.empty()) return;
+  view_.OpenFolder(kerba::ExtractFilePath(logFile_));
+}
+
+void TMainWindowModel::RunWith(TRunMode mode) {
   // The window takes events during a run: Enter then starts nothing.
   if (running_) return;
   running_ = true;
   stopAsked_ = false;
   closeAfterRun_ = false;
   view_.RunStateChanged(true);
+  logFile_.clear();
+  view_.ShowLogFile("");
   try {
     TConversionRun run(*this, from_, to_);
-    run.Execute(Inputs());
+    TRunOptions options;
+    options.Mode = mode;
+    run.Execute(Inputs(), options);
   } catch (...) {
     EndProgress();
     ShowApplicationError(std::current_exception());
@@ -268,6 +282,16 @@ bool TMainWindowModel::Progress(TProgressStage stage, int64_t done, int64_t tota
     lastPump_ = std::chrono::steady_clock::now();
   }
   return !stopAsked_;
+}
+
+bool TMainWindowModel::AskPartialConversion(const std::string& question) {
+  const TNormalCursor cursor(*this);
+  return view_.AskDefaultNo(texts::kPartialCaption, question);
+}
+
+void TMainWindowModel::LogFileWritten(const std::string& path) {
+  logFile_ = path;
+  view_.ShowLogFile(path);
 }
 
 void TMainWindowModel::EndProgress() {

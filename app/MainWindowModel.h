@@ -19,6 +19,7 @@
 namespace kavri {
 
 class TConversionTable;
+enum class TRunMode;
 
 // A key the window sees before the focused control does.
 enum class TWindowKey { wkEnter, wkEscape };
@@ -28,11 +29,12 @@ class TMainWindowModel : private TConversionHost {
   // The view and the two tables the run works on outlive the model.
   TMainWindowModel(TMainWindowView& view, TConversionTable& tableFrom, TConversionTable& tableTo);
 
-  // The thirteen inputs that Block enables and disables, in that order.
+  // The inputs that Block enables and disables, in that order: the thirteen
+  // of the window's description and "Проверить".
   static constexpr TControl kInputs[] = {
       TControl::ctPathFrom, TControl::ctFrom,   TControl::ctPathImg, TControl::ctImg,     TControl::ctPathTo,
       TControl::ctTo,       TControl::ctListFrom, TControl::ctListForma, TControl::ctListKol, TControl::ctCheck,
-      TControl::ctUncheck,  TControl::ctOK,     TControl::ctCancel};
+      TControl::ctUncheck,  TControl::ctOK,     TControl::ctCancel,  TControl::ctCheckRun};
 
   // ---- Handlers: the view calls them on the user's actions ----
   void FormShow();
@@ -46,6 +48,13 @@ class TMainWindowModel : private TConversionHost {
   // OK clicked, or Enter: the conversion run. Nothing while a run is under
   // way. An error of the run goes to the application's general error box.
   void OkClicked();
+  // "Проверить": the check that changes nothing but its log, over the same
+  // folders; its summary goes to the log. Nothing while a run is under way.
+  void CheckRunClicked();
+  // "Открыть папку журнала": the folder of the last log file.
+  void OpenLogFolderClicked();
+  // The log file of the last run or check; empty when none was kept.
+  const std::string& LogFile() const { return logFile_; }
   // A key pressed anywhere in the window; true when the window takes it (the
   // focused control then does not get it). Enter presses the focused button
   // ("Выбрать", "Отмена / Выход", ...) and elsewhere runs OkClicked; Escape
@@ -89,6 +98,9 @@ class TMainWindowModel : private TConversionHost {
   void EndProgress() override;
   std::optional<std::string> ChooseTableCopy(const std::string& table, const std::string& installed,
                                              const std::string& copy) override;
+  bool AskPartialConversion(const std::string& question) override;
+  void LogFileWritten(const std::string& path) override;
+  void RunWith(TRunMode mode);
 
   // Escape or the close box during a run: asks whether to stop it, where the
   // run can still stop. True when the run is to stop.
@@ -121,6 +133,7 @@ class TMainWindowModel : private TConversionHost {
   bool listFrom_ = false, listForma_ = false, listKol_ = false;
   std::string browseTitle_;
   std::string lastChosen_;
+  std::string logFile_;
   bool running_ = false;
   bool stopAsked_ = false;
   bool closeAfterRun_ = false;

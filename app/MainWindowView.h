@@ -23,6 +23,8 @@ enum class TControl {
   ctListFrom, ctListForma, ctListKol,  // the list check boxes
   ctCheck, ctUncheck,          // "Выбрать все", "Сбросить все"
   ctOK, ctCancel,
+  ctCheckRun,                  // "Проверить": the check that changes nothing
+  ctLogFolder,                 // "Открыть папку журнала": shown once a log file exists
   ctMemo, ctLog,               // the fixed description and the run's log
 };
 
@@ -64,6 +66,14 @@ class TMainWindowView {
   // A run has started (true) or ended (false): a view may hold the system
   // awake and hold back a shutdown meanwhile.
   virtual void RunStateChanged(bool running) {}
+  // The log file of the last run or check (UTF-8 path): the button that
+  // opens its folder is shown and enabled, its hint the file's path; an
+  // empty path hides it.
+  virtual void ShowLogFile(const std::string& path) = 0;
+  // Opens the folder in the system's file manager.
+  virtual void OpenFolder(const std::string& folder) = 0;
+  // A modal Yes/No question whose default answer (Enter) is No; true for Yes.
+  virtual bool AskDefaultNo(const std::string& caption, const std::string& question) = 0;
   // Closes the window (ending the program) now, or once the handler that
   // asks it has returned.
   virtual void Close() = 0;

@@ -28,12 +28,12 @@ class TQtMessageBoxes : public TMessageBoxes {
     box.setTextFormat(Qt::PlainText);
     box.exec();
   }
-  bool Ask(QWidget* owner, const QString& caption, const QString& text) override {
+  bool Ask(QWidget* owner, const QString& caption, const QString& text, bool defaultYes = true) override {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(QString::fromUtf8(texts::kYes));
     box.button(QMessageBox::No)->setText(QString::fromUtf8(texts::kNo));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
   }
 };

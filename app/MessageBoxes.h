@@ -15,8 +15,9 @@ class TMessageBoxes {
   virtual ~TMessageBoxes() = default;
   // A modal box with one OK button, owned by owner (may be null).
   virtual void Show(QWidget* owner, const QString& caption, const QString& text, TBoxIcon icon) = 0;
-  // A modal Yes/No question; true for Yes.
-  virtual bool Ask(QWidget* owner, const QString& caption, const QString& text) = 0;
+  // A modal Yes/No question, Enter answering Yes (or No when not
+  // defaultYes); true for Yes.
+  virtual bool Ask(QWidget* owner, const QString& caption, const QString& text, bool defaultYes = true) = 0;
 };
 
 // The boxes in use: Qt's own message boxes unless a test installed others.

@@ -31,6 +31,8 @@ std::string ProgressText(TProgressStage stage, int64_t done, int64_t total) {
       return texts::Fill(texts::kProgressCopy, {count, of});
     case TProgressStage::psWrite:
       return texts::Fill(texts::kProgressWrite, {count});
+    case TProgressStage::psProof:
+      return texts::Fill(texts::kProofProgress, {count, of});
   }
   return {};
 }

@@ -36,9 +36,12 @@ constexpr TLayoutItem kLayout[] = {
     {"chbKol", K::ikCheckBox, C::ctListKol, "Коллекция", {kGroupLeft + 200, kGroupTop + 24, 87, 17}, true},
     {"bCheck", K::ikButton, C::ctCheck, "Выбрать все", {kGroupLeft + 14, kGroupTop + 64, 99, 25}, true},
     {"bUncheck", K::ikButton, C::ctUncheck, "Сбросить все", {kGroupLeft + 126, kGroupTop + 64, 99, 25}, true},
+    {"bCheckRun", K::ikButton, C::ctCheckRun, "Проверить", {24, 416, 95, 25}, true},
     {"bOK", K::ikButton, C::ctOK, "OK", {126, 416, 83, 25}, true},
     {"bCancel", K::ikButton, C::ctCancel, "Отмена / Выход", {224, 416, 121, 25}, true},
-    {"mmDone", K::ikLog, C::ctLog, "", {360, 8, 241, 433}, false},
+    // The log leaves room below it for the button that opens its file's folder.
+    {"mmDone", K::ikLog, C::ctLog, "", {360, 8, 241, 401}, false},
+    {"bLogFolder", K::ikButton, C::ctLogFolder, "Открыть папку журнала", {360, 416, 241, 25}, true},
     {"Bevel1", K::ikBevel, std::nullopt, "", {352, 0, 2, 449}, false},
 };
 

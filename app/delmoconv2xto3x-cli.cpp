@@ -1,7 +1,11 @@
-// The converter without a window: the same conversion run, driven by options.
-//   0    the work is done ("Работа завершена.")
-//   1    the inputs were refused (the reason on standard error)
+// The converter without a window: the same conversion run, driven by options,
+// also as the check that changes nothing (--check) and the proof (--verify).
+//   0    the work is done ("Работа завершена."); a check or proof found nothing
+//   1    the inputs were refused (the reason on standard error); a check found
+//        what would refuse the conversion
 //   2    the run stopped on an error (the error on standard error)
+//   3    the proof (after a conversion, or --verify) found differences
+//   4    a check or proof found warnings only
 //   130  the user stopped the run with Ctrl-C (the log says what was left)
 #include <cstdio>
 #include <exception>
@@ -19,6 +23,8 @@
 namespace {
 
 constexpr int kInterruptedStatus = 130;
+constexpr int kDifferencesStatus = 3;
+constexpr int kWarningsStatus = 4;
 
 int Run(const kavri::TCliOptions& options) {
   kavri::TCliHost host(stdout, stderr, options.ReplaceLists, options.Password,
@@ -28,13 +34,23 @@ int Run(const kavri::TCliOptions& options) {
   const auto tableTo = kavri::CreateKerbaConversionTable("DatabaseTo", "TableTo");
   try {
     kavri::TConversionRun run(host, *tableFrom, *tableTo);
-    switch (run.Execute(options.Inputs)) {
+    kavri::TRunOptions runOptions;
+    runOptions.Mode = options.Check    ? kavri::TRunMode::rmCheck
+                      : options.Verify ? kavri::TRunMode::rmVerify
+                                       : kavri::TRunMode::rmConvert;
+    runOptions.Partial = options.Partial;
+    runOptions.LogFile = options.LogFile.empty() ? std::string() : kavri::AbsoluteFolder(options.LogFile);
+    switch (run.Execute(options.Inputs, runOptions)) {
       case kavri::TRunResult::rrDone:
         return 0;
       case kavri::TRunResult::rrRefused:
         return 1;
       case kavri::TRunResult::rrStopped:
         return kavri::Interrupted() ? kInterruptedStatus : 2;
+      case kavri::TRunResult::rrDifferences:
+        return kDifferencesStatus;
+      case kavri::TRunResult::rrWarnings:
+        return kWarningsStatus;
     }
   } catch (const kerba::Exception& e) {
     std::fprintf(stderr, "%s\n", kerba::Cp1251ToUtf8(e.Message).c_str());

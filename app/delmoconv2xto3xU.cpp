@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
@@ -179,6 +181,10 @@ void TfmMain::CreateControls() {
 
   bOK = CreateButton(this, "OK", {126, 416, 83, 25}, nullptr);
   bCancel = CreateButton(this, "Отмена / Выход", {224, 416, 121, 25}, nullptr);
+  bCheckRun = CreateButton(this, "Проверить", {24, 416, 95, 25}, nullptr);
+  bCheckRun->setToolTip(QString::fromUtf8("Выполнить все проверки конвертации, ничего не записывая"));
+  bLogFolder = CreateButton(this, texts::kOpenLogFolder, {360, 416, 241, 25}, nullptr);
+  bLogFolder->hide();
 
   Memo = CreateTextBox<QTextEdit>(this, {8, 8, 337, 113}, Qt::ScrollBarAlwaysOff);
   Memo->setLineWrapMode(QTextEdit::NoWrap);
@@ -197,7 +203,8 @@ void TfmMain::CreateControls() {
   cursor.mergeBlockFormat(lines);
   Memo->moveCursor(QTextCursor::Start);
 
-  mmDone = CreateTextBox<QPlainTextEdit>(this, {360, 8, 241, 433}, Qt::ScrollBarAlwaysOn);
+  // The log leaves room below it for the button that opens its file's folder.
+  mmDone = CreateTextBox<QPlainTextEdit>(this, {360, 8, 241, 401}, Qt::ScrollBarAlwaysOn);
   // Inside the log's frame, along its bottom edge left of the scroll bar: no
   // control moves when it shows.
   pbProgress = new QProgressBar(mmDone);
@@ -213,8 +220,8 @@ void TfmMain::CreateControls() {
 }
 
 void TfmMain::SetTabOrder() {
-  QWidget* const order[] = {Memo,    pathFrom, bFrom,  pathImg,  bImg, pathTo, bTo,   chbFrom,
-                            chbForma, chbKol,  bCheck, bUncheck, bOK,  bCancel, mmDone};
+  QWidget* const order[] = {Memo,   pathFrom, bFrom,    pathImg, bImg,    pathTo,    bTo,    chbFrom, chbForma,
+                            chbKol, bCheck,   bUncheck, bCheckRun, bOK, bCancel, mmDone, bLogFolder};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -229,6 +236,8 @@ void TfmMain::ConnectHandlers() {
   handle(bUncheck, [this] { Model.UncheckAllClicked(); });
   handle(bCancel, [this] { Model.CancelClicked(); });
   handle(bOK, [this] { Model.OkClicked(); });
+  handle(bCheckRun, [this] { Model.CheckRunClicked(); });
+  handle(bLogFolder, [this] { Model.OpenLogFolderClicked(); });
   for (QCheckBox* box : {chbFrom, chbForma, chbKol}) {
     connect(box, &QCheckBox::toggled, this, [this, box](bool ticked) {
       Model.ListToggled(box == chbFrom ? TControl::ctListFrom : box == chbForma ? TControl::ctListForma
@@ -253,6 +262,8 @@ QWidget* TfmMain::Widget(TControl control) const {
     case TControl::ctUncheck: return bUncheck;
     case TControl::ctOK: return bOK;
     case TControl::ctCancel: return bCancel;
+    case TControl::ctCheckRun: return bCheckRun;
+    case TControl::ctLogFolder: return bLogFolder;
     case TControl::ctMemo: return Memo;
     case TControl::ctLog: return mmDone;
   }
@@ -359,6 +370,20 @@ void TfmMain::SetBusy(bool busy) {
 }
 
 void TfmMain::PumpEvents() { QCoreApplication::processEvents(); }
+
+void TfmMain::ShowLogFile(const std::string& path) {
+  bLogFolder->setToolTip(FromUtf8(path));
+  bLogFolder->setVisible(!path.empty());
+  bLogFolder->setEnabled(!path.empty());
+}
+
+void TfmMain::OpenFolder(const std::string& folder) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(FromUtf8(folder)));
+}
+
+bool TfmMain::AskDefaultNo(const std::string& caption, const std::string& question) {
+  return MessageBoxes().Ask(this, FromUtf8(caption), FromUtf8(question), false);
+}
 
 void TfmMain::CloseSoon() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
 

@@ -50,6 +50,10 @@ class TfmMain : public QWidget, public TMainWindowView {
   QPushButton* bUncheck;
   QPushButton* bOK;
   QPushButton* bCancel;
+  // "Проверить", left of OK; "Открыть папку журнала", below the log, shown
+  // once a run or check has kept its log.
+  QPushButton* bCheckRun;
+  QPushButton* bLogFolder;
   QTextEdit* Memo;
   QPlainTextEdit* mmDone;
   TPathEdit* pathImg;
@@ -84,6 +88,9 @@ class TfmMain : public QWidget, public TMainWindowView {
   void PumpEvents() override;
   void Close() override { close(); }
   void CloseSoon() override;
+  void ShowLogFile(const std::string& path) override;
+  void OpenFolder(const std::string& folder) override;
+  bool AskDefaultNo(const std::string& caption, const std::string& question) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

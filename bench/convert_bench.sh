@@ -17,11 +17,15 @@
 #   conversion  delmoconv2xto3x-cli --from --images --to --lists from,forma,kol
 #               under /usr/bin/time -v, for the wall time, the CPU times, the
 #               minor page faults and the peak memory, while its AnonHugePages
-#               are sampled from /proc.
+#               are sampled from /proc (the conversion ends with its proof);
+#   proof       delmoconv2xto3x-cli --verify on the converted installation,
+#               beside reading it once: the old table and every picture file
+#               read (cat) into nothing, the least a proof must read.
 # It prints the median of the rounds, the ratios conversion : floor and
 # conversion : in-memory floor, and the peak memory (max RSS) against the old
 # table's size, with the targets: conversion at most 1.3x the floor and 1.3x
-# the in-memory floor, peak memory at most 1.25x the old table.
+# the in-memory floor, peak memory at most 1.25x the old table, the proof at
+# most 1.5x reading the installation once.
 # The data lives in one folder on the disk that is timed, removed at the end.
 # The targets are meant for the default size: on a few hundred records the
 # process start and the fixed memory of the program outweigh the data.
@@ -134,6 +138,8 @@ tight_times=()
 memory_floor_times=()
 convert_times=()
 rss_kib=()
+once_times=()
+verify_times=()
 for ((round = 1; round <= rounds; round++)); do
   echo "== round $round of $rounds"
 
@@ -207,6 +213,21 @@ for ((round = 1; round <= rounds; round++)); do
   fi
   echo "$line"
   convert_times+=("$convert_s")
+
+  # The proof alone, beside reading the installation once.
+  sync
+  t0=$(now)
+  { cat "$old_table"; find "$dir/data/images" -name '*.jpg' -exec cat {} +; } >/dev/null
+  once_s=$(elapsed "$t0" "$(now)")
+  t0=$(now)
+  status=0
+  "$cli" --from "$dir/data/Kavri2" --images "$dir/data/images" --to "$dir/data/Kavri3" --verify \
+    >"$dir/verify.txt" 2>&1 || status=$?
+  verify_s=$(elapsed "$t0" "$(now)")
+  ((status == 0)) || die "the proof found differences (status $status): $(head -5 "$dir/verify.txt")"
+  echo "   proof:      $verify_s s, $(ratio "$verify_s" "$once_s") x reading the installation once ($once_s s)"
+  once_times+=("$once_s")
+  verify_times+=("$verify_s")
 done
 
 floor_med=$(median "${floor_times[@]}")
@@ -229,6 +250,13 @@ printf '   in-memory ratio      %8s x   (target at most 1.3x: %s)\n' "$memory_ra
 tight_med=$(median "${tight_times[@]}")
 printf '   tighter floor        %8.3f s   (table read + picture files; ratio %s x, for information)\n' \
   "$tight_med" "$(ratio "$convert_med" "$tight_med")"
+once_med=$(median "${once_times[@]}")
+verify_med=$(median "${verify_times[@]}")
+verify_ratio=$(ratio "$verify_med" "$once_med")
+verdict=met
+awk -v r="$verify_ratio" 'BEGIN { exit !(r > 1.5) }' && { verdict=MISSED; missed=1; }
+printf '   proof (--verify)     %8.3f s   (reading the table and the pictures once: %.3f s)\n' "$verify_med" "$once_med"
+printf '   proof ratio          %8s x   (target at most 1.5x: %s)\n' "$verify_ratio" "$verdict"
 if ((${#rss_kib[@]})); then
   rss_med=$(median "${rss_kib[@]}")
   rss_bytes=$(awk -v k="$rss_med" 'BEGIN { printf "%.0f", k * 1024 }')

@@ -12,8 +12,10 @@
 # (STOPPED_SHOT=FILE names that second picture). COLD=1 empties the system's
 # file cache just before OK (root only), so that the old table is read from
 # the disk as on the first run after a start: with a catalogue of a gigabyte
-# the window is then shot while it reads the table. Needs xvfb, xdotool and
-# imagemagick.
+# the window is then shot while it reads the table. With "check" the folders
+# are checked with "Проверить" instead of converted (delmoconv2xto3x-check.png:
+# the check's summary); the shot after OK shows the run's proof ("Сверка").
+# Needs xvfb, xdotool and imagemagick.
 set -euo pipefail
 . "$(dirname "$0")/screenshot-support.sh"
 
@@ -22,6 +24,7 @@ app="$build/app/delmoconv2xto3x"
 out="$(dirname "$0")/delmoconv2xto3x.png"
 running=${5:-}
 [ "$running" = running ] && out="$(dirname "$0")/delmoconv2xto3x-running.png"
+[ "$running" = check ] && out="$(dirname "$0")/delmoconv2xto3x-check.png"
 app_pid=""
 xvfb=""
 trap 'kill "$app_pid" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
@@ -54,7 +57,11 @@ if [ $# -ge 4 ]; then
   click 300 276; choose "$4"   # bTo
   click 60 376                 # bCheck: all lists
   if [ "${COLD:-}" = 1 ]; then sync; echo 3 >/proc/sys/vm/drop_caches; fi
-  click 167 428                # OK
+  if [ "$running" = check ]; then
+    click 71 428               # Проверить
+  else
+    click 167 428              # OK
+  fi
   if [ "$running" = running ]; then
     sleep "${RUNNING_AFTER:-2}"
   else

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <exception>
@@ -255,6 +256,7 @@ void TMainWindow::CreateControls() {
   // themed group box keeps its theme's text colour: the caption is a label
   // of its own, in navy).
   for (const TLayoutItem& item : WindowLayout()) items_.push_back(CreateItem(item));
+  ShowWindow(Control(TControl::ctLogFolder), SW_HIDE);  // until a log file is kept
   lbFrom = Item("lbFrom");
   lbTo = Item("lbTo");
   lbImg1 = Item("lbImg1");
@@ -513,6 +515,8 @@ void TMainWindow::Command(HWND control, int notification) {
       case C::ctUncheck: Model.UncheckAllClicked(); break;
       case C::ctCancel: Model.CancelClicked(); break;
       case C::ctOK: Model.OkClicked(); break;
+      case C::ctCheckRun: Model.CheckRunClicked(); break;
+      case C::ctLogFolder: Model.OpenLogFolderClicked(); break;
       case C::ctListFrom:
       case C::ctListForma:
       case C::ctListKol:
@@ -639,6 +643,23 @@ void TMainWindow::SetBusy(bool busy) {
 
 void TMainWindow::Close() {
   if (handle_ != nullptr) SendMessageW(handle_, WM_CLOSE, 0, 0);
+}
+
+void TMainWindow::ShowLogFile(const std::string& path) {
+  const HWND button = Control(TControl::ctLogFolder);
+  std::wstring hint = Widen(path);
+  TOOLINFOW tool = ToolInfo(handle_, button, hint);
+  SendMessageW(Tooltips, path.empty() ? TTM_DELTOOLW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  EnableWindow(button, path.empty() ? FALSE : TRUE);
+  ShowWindow(button, path.empty() ? SW_HIDE : SW_SHOWNA);
+}
+
+void TMainWindow::OpenFolder(const std::string& folder) {
+  ShellExecuteW(handle_, L"open", Widen(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+bool TMainWindow::AskDefaultNo(const std::string& caption, const std::string& question) {
+  return MessageBoxes().Ask(handle_, caption, question, false);
 }
 
 void TMainWindow::CloseSoon() {

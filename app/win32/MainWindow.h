@@ -99,6 +99,9 @@ class TMainWindow : public TMainWindowView {
   void RunStateChanged(bool running) override;
   void Close() override;
   void CloseSoon() override;
+  void ShowLogFile(const std::string& path) override;
+  void OpenFolder(const std::string& folder) override;
+  bool AskDefaultNo(const std::string& caption, const std::string& question) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

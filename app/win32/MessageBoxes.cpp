@@ -57,8 +57,9 @@ class TSystemMessageBoxes : public TMessageBoxes {
   void Show(HWND owner, const std::string& caption, const std::string& text, TBoxIcon icon) override {
     SystemBox(owner, caption, text, MB_OK | IconStyle(icon));
   }
-  bool Ask(HWND owner, const std::string& caption, const std::string& question) override {
-    return SystemBox(owner, caption, question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
+  bool Ask(HWND owner, const std::string& caption, const std::string& question, bool defaultYes = true) override {
+    const UINT defaultButton = defaultYes ? MB_DEFBUTTON1 : MB_DEFBUTTON2;
+    return SystemBox(owner, caption, question, MB_YESNO | MB_ICONQUESTION | defaultButton) == IDYES;
   }
 };
 

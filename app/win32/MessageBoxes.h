@@ -16,8 +16,9 @@ class TMessageBoxes {
   virtual ~TMessageBoxes() = default;
   // A modal box with one OK button over owner (may be null). UTF-8 texts.
   virtual void Show(HWND owner, const std::string& caption, const std::string& text, TBoxIcon icon) = 0;
-  // A modal Yes/No question, "Да" the default; true for Yes.
-  virtual bool Ask(HWND owner, const std::string& caption, const std::string& question) = 0;
+  // A modal Yes/No question, "Да" the default (or "Нет" when not
+  // defaultYes); true for Yes.
+  virtual bool Ask(HWND owner, const std::string& caption, const std::string& question, bool defaultYes = true) = 0;
 };
 
 // The boxes in use: the system's unless a test installed others.

@@ -36,8 +36,13 @@ class ConversionRunTest : public ::testing::Test {
   TRunResult Run() {
     TConversionRun run(host, from, to);
     if (space) run.VolumeSpaceOf = space;
-    return run.Execute(inputs);
+    TRunOptions options;
+    options.LogFile = LogFile();
+    return run.Execute(inputs, options);
   }
+  std::string LogFile() const { return Native(inputs.PathTo + "/Log/run.log"); }
+  // The window's last line: the log's file.
+  std::string LogLine() const { return "Журнал: " + LogFile(); }
   std::string Summary(int records, int pictures, int lists) const {
     return "Скопировано записей: " + std::to_string(records) + ". Записано файлов изображений: " +
            std::to_string(pictures) + ", в каталог " + inputs.PathImg + ". Скопировано списков: " +
@@ -113,13 +118,16 @@ TEST_F(ConversionRunTest, CopiesRecordsSavesAndFinishes) {
   EXPECT_EQ(NewRecord(1)["Title"], FakeValue::Str(kerba::Utf8ToCp1251("Ваза")));
   const std::string newTable = Native(inputs.PathTo + "/Table/delmo3table.d");
   EXPECT_EQ(to.calls, (Lines{"SetLocation " + Native(inputs.PathTo + "/Table/") + " delmo3table.d", "Open", "Append", "Post",
-                             "Append", "Post", "SaveToFile " + newTable, "CommitChanges", "SaveChanges", "Close"}));
+                             "Append", "Post", "SaveToFile " + newTable, "CommitChanges", "SaveChanges",
+                             // The proof reads the new table again from its file.
+                             "Close", "Open", "Close"}));
   EXPECT_EQ(from.calls,
             (Lines{"SetLocation " + Native(inputs.PathFrom + "/Table/") + " delmo2table.d", "Open", "Close"}));
   EXPECT_EQ(host.log, (Lines{"Каталог скопирован.", "",
                              "Файл from.txt со списком \"Источник поступления\" отсутствует.", "",
                              "Список \"Форма поступления\" скопирован.", "",
-                             "Файл kol.txt со списком \"Коллекция\" отсутствует.", "", Summary(2, 0, 1)}));
+                             "Файл kol.txt со списком \"Коллекция\" отсутствует.", "", Summary(2, 0, 1),
+                             "Сверка: 2 записи, 0 изображений, расхождений нет.", LogLine()}));
   EXPECT_EQ(host.blocks, (std::vector<bool>{false, true}));
   EXPECT_EQ(host.resets, 1);
   EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{K::mkInformation, "Работа завершена."}}));
@@ -166,7 +174,7 @@ TEST_F(ConversionRunTest, NonEmptyNewTableIsLeftUntouched) {
   EXPECT_TRUE(to.Called("Close"));
   EXPECT_TRUE(from.Called("Close"));
   EXPECT_FALSE(Exists(Native(inputs.PathTo + "/spiski")));
-  EXPECT_TRUE(host.log.empty());
+  EXPECT_EQ(host.log, Lines{LogLine()});
 }
 
 TEST_F(ConversionRunTest, OldTableWithoutRecordsWritesNothingButCopiesLists) {
@@ -176,7 +184,8 @@ TEST_F(ConversionRunTest, OldTableWithoutRecordsWritesNothingButCopiesLists) {
   EXPECT_FALSE(to.Called("SaveToFile"));
   EXPECT_FALSE(to.Called("SaveChanges"));
   EXPECT_FALSE(to.Called("CommitChanges"));
-  EXPECT_EQ(host.log, (Lines{"", "Список \"Коллекция\" скопирован.", "", Summary(0, 0, 1)}));
+  EXPECT_EQ(host.log, (Lines{"", "Список \"Коллекция\" скопирован.", "", Summary(0, 0, 1),
+                             "Сверка: 0 записей, 0 изображений, расхождений нет.", LogLine()}));
   EXPECT_EQ(host.messages.back().text, "Работа завершена.");
 }
 
@@ -307,6 +316,7 @@ TEST_F(ConversionRunTest, ErrorStopsTheRunAndTheLogSaysWhyAndWhatWasLeft) {
     Lines log = c.log;
     log.push_back(PicturesLeft(0));
     log.push_back("Файл delmo3table.d не изменён.");
+    log.push_back(LogLine());
     EXPECT_EQ(host.log, log);
     // Both tables closed, the records appended in memory dropped, the inputs
     // enabled again: Enter starts a new run from the files as they are.
@@ -333,10 +343,11 @@ TEST_F(ConversionRunTest, ErrorAfterTheNewTableWasWrittenSaysSo) {
               0u)
         << kerba::Cp1251ToUtf8(e.Message);
   }
-  ASSERT_EQ(host.log.size(), 4u);
+  ASSERT_EQ(host.log.size(), 5u);
   EXPECT_EQ(host.log[0], "Каталог скопирован.");
   EXPECT_EQ(host.log[2], PicturesLeft(1));
   EXPECT_EQ(host.log[3], "Файл delmo3table.d записан.");
+  EXPECT_EQ(host.log[4], LogLine());
 }
 
 TEST_F(ConversionRunTest, RetryAfterAnErrorStartsFromTheFiles) {
@@ -364,8 +375,13 @@ TEST_F(ConversionRunTest, StoppedRunWritesNothingMoreAndSaysWhatWasWritten) {
 
   EXPECT_EQ(host.log, (Lines{"Конвертация остановлена.",
                              "Записано файлов изображений: 2, в каталог " + inputs.PathImg + ".",
-                             "Файл delmo3table.d не изменён."}));
+                             "Файл delmo3table.d не изменён.", LogLine()}));
   EXPECT_TRUE(Exists(Native(inputs.PathImg + "/2-1.jpg")));
+  // The stopped run's log is on disk, and says so too.
+  const std::string kept = ReadFile(LogFile());
+  EXPECT_EQ(kept.rfind("\xEF\xBB\xBF", 0), 0u);
+  EXPECT_NE(kept.find("Конвертация остановлена."), std::string::npos);
+  EXPECT_NE(kept.find("Записано файлов изображений: 2"), std::string::npos);
   EXPECT_FALSE(Exists(Native(inputs.PathImg + "/3-1.jpg")));
   EXPECT_FALSE(to.Called("SaveToFile"));
   EXPECT_FALSE(to.Called("SaveChanges"));
@@ -388,7 +404,7 @@ TEST_F(ConversionRunTest, StoppedRunWritesNothingMoreAndSaysWhatWasWritten) {
   EXPECT_FALSE(host.Reported({TProgressStage::psReadOld, 2000, 4000}));
   EXPECT_FALSE(from.open);
   EXPECT_FALSE(to.Called("Open"));
-  EXPECT_EQ(host.log, (Lines{"Конвертация остановлена.", PicturesLeft(0), "Файл delmo3table.d не изменён."}));
+  EXPECT_EQ(host.log, (Lines{"Конвертация остановлена.", PicturesLeft(0), "Файл delmo3table.d не изменён.", LogLine()}));
 
   // Asked for while the new table is written, the stop comes once it is
   // written: the lists are not copied, and the log says the table was written.
@@ -398,7 +414,7 @@ TEST_F(ConversionRunTest, StoppedRunWritesNothingMoreAndSaysWhatWasWritten) {
   EXPECT_TRUE(to.Called("SaveToFile"));
   EXPECT_FALSE(Exists(Native(inputs.PathTo + "/spiski")));
   EXPECT_EQ(host.log, (Lines{"Каталог скопирован.", "Конвертация остановлена.", PicturesLeft(3),
-                             "Файл delmo3table.d записан."}));
+                             "Файл delmo3table.d записан.", LogLine()}));
 }
 
 TEST_F(ConversionRunTest, TheNewTableIsWrittenOnce) {
@@ -654,8 +670,6 @@ TEST_F(ConversionRunTest, PictureThatCannotBeWrittenStopsTheRun) {
       {"RegN with a slash", FakeValue::Str("../up"),
        "Ошибка в записи 2 (RegN \"../up\") таблицы delmo2table.d: Cannot create file \"" + inputs.PathImg +
            kerba::PathDelimiter() + "../up-1.jpg\". The file name is not valid"},
-      {"RegN that is Null", FakeValue{},
-       "Ошибка в записи 2 таблицы delmo2table.d: Could not convert variant of type (Null) into type (String)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

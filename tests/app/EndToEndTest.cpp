@@ -59,11 +59,18 @@ class EndToEndTest : public ::testing::Test {
     WriteTable(OldTable(), CatalogueFields(true), records, password);
   }
   void MakeNew(const std::vector<Values>& records = {}) { WriteTable(NewTable(), newFields, records); }
-  TRunResult Run() {
+  TRunResult Run(TRunMode mode = TRunMode::rmConvert, bool partial = false) {
     const auto from = CreateKerbaConversionTable("DatabaseFrom", "TableFrom");
     const auto to = CreateKerbaConversionTable("DatabaseTo", "TableTo");
-    return TConversionRun(host, *from, *to).Execute(inputs);
+    TRunOptions options;
+    options.Mode = mode;
+    options.Partial = partial;
+    options.LogFile = LogFile();
+    return TConversionRun(host, *from, *to).Execute(inputs, options);
   }
+  std::string LogFile() const { return Native(dir / "logs/run.log"); }
+  // The window's last line: the log's file.
+  std::string LogLine() const { return "Журнал: " + LogFile(); }
   // The run stops with an error whose text contains part; nothing else changes.
   void ExpectStops(const std::string& part) {
     const std::string before = ReadFile(NewTable());
@@ -109,10 +116,22 @@ TEST_F(EndToEndTest, ConvertsTheCatalogue) {
 
   // The picture files written: КП-1's two (the later record's first replaced
   // the earlier one's) and КП-2's second; КП-3's is no JPEG.
-  EXPECT_EQ(host.log, (Lines{"Каталог скопирован.", "", "Список \"Источник поступления\" скопирован.", "",
-                             "Файл kol.txt со списком \"Коллекция\" отсутствует.",
-                             "", "Скопировано записей: 4. Записано файлов изображений: 3, в каталог " + inputs.PathImg +
-                                 ". Скопировано списков: 1."}));
+  // What the rules leave behind is said before anything is written, and
+  // again by the proof, each with its records.
+  EXPECT_EQ(host.log,
+            (Lines{"Предупреждение: изображение Img1 не в формате JPEG: файл не будет записан, путь сохранится",
+                   "  записи (RegN): КП-3",
+                   "Предупреждение: RegN повторяется: изображения более поздней записи заменят файлы более ранней",
+                   "  записи (RegN): КП-1", "Каталог скопирован.", "", "Список \"Источник поступления\" скопирован.", "",
+                   "Файл kol.txt со списком \"Коллекция\" отсутствует.", "",
+                   "Скопировано записей: 4. Записано файлов изображений: 3, в каталог " + inputs.PathImg +
+                       ". Скопировано списков: 1.",
+                   "Сверка: 4 записи, 3 изображения, расхождений нет, 2 предупреждения.",
+                   "Предупреждение: изображение Img1 не в формате JPEG и не записано, путь сохранён",
+                   "  записи (RegN): КП-3",
+                   "Предупреждение: изображение Img1 заменено изображением более поздней записи с тем же RegN: " +
+                       Native(inputs.PathImg + "/КП-1-1.jpg"),
+                   "  записи (RegN): КП-1", LogLine()}));
   EXPECT_EQ(host.messages, (std::vector<RecordedMessage>{{TMessageKind::mkInformation, "Работа завершена."}}));
   EXPECT_EQ(ReadFile(Native(inputs.PathTo + "/spiski/from.txt")), "Дар\r\nПокупка\r\n");
   EXPECT_FALSE(Exists(Native(inputs.PathTo + "/spiski/forma.txt")));
@@ -184,7 +203,8 @@ TEST_F(EndToEndTest, OldTableWithoutRecordsWritesNoTableButCopiesLists) {
   EXPECT_EQ(ReadFile(NewTable()), before);
   EXPECT_EQ(host.log, (Lines{"", "Список \"Коллекция\" скопирован.",
                              "", "Скопировано записей: 0. Записано файлов изображений: 0, в каталог " + inputs.PathImg +
-                                 ". Скопировано списков: 1."}));
+                                 ". Скопировано списков: 1.",
+                             "Сверка: 0 записей, 0 изображений, расхождений нет.", LogLine()}));
   EXPECT_EQ(ReadFile(Native(inputs.PathTo + "/spiski/kol.txt")), "kol");
 }
 
@@ -260,16 +280,16 @@ TEST_F(EndToEndTest, RetryAfterAnErrorStartsFromTheFilesAsTheyAre) {
   const auto to = CreateKerbaConversionTable("DatabaseTo", "TableTo");
   MakeNew();
   // The third record has a picture and no RegN to name its file after: the
-  // run stops there, after the first record's picture.
+  // run is refused before it writes anything.
   MakeOld({{{"RegN", Text("1")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}},
            {{"RegN", Text("2")}},
            {{"Img1", TVariant(MakeJpeg(8, 8, false))}}});
-  EXPECT_THROW(TConversionRun(host, *from, *to).Execute(inputs), EConversionError);
-  ASSERT_EQ(host.log.size(), 4u);
-  EXPECT_EQ(host.log[0], "Ошибка в записи 3, конвертация прервана.");
-  EXPECT_EQ(host.log[1], "Ошибка: Could not convert variant of type (Null) into type (String)");
-  EXPECT_EQ(host.log[2], "Записано файлов изображений: 1, в каталог " + inputs.PathImg + ".");
-  EXPECT_EQ(host.log[3], "Файл delmo3table.d не изменён.");
+  EXPECT_EQ(TConversionRun(host, *from, *to).Execute(inputs), TRunResult::rrRefused);
+  EXPECT_EQ(host.messages,
+            (std::vector<RecordedMessage>{
+                {TMessageKind::mkError,
+                 "у записи с изображением нет RegN: имя файла изображения составить нельзя: запись 3"}}));
+  EXPECT_FALSE(Exists(Native(inputs.PathImg + "/1-1.jpg")));
 
   host = {};
   MakeOld({{{"RegN", Text("1")}, {"Img1", TVariant(MakeJpeg(8, 8, false))}},
@@ -295,7 +315,10 @@ TEST_F(EndToEndTest, ProgressOfReadingCopyingAndOneWrite) {
             10);
   EXPECT_TRUE(host.Reported({S::psParseOld, 300, 300}));
   EXPECT_TRUE(host.Reported({S::psCheck, 300, 300}));
-  EXPECT_EQ(host.progress.back().stage, S::psWrite);
+  // The write, and the proof after it.
+  EXPECT_TRUE(host.Reported({S::psWrite, 100, 100}));
+  EXPECT_TRUE(host.Reported({S::psProof, 300, 300}));
+  EXPECT_EQ(host.progress.back().stage, S::psProof);
   EXPECT_EQ(std::count(host.progress.begin(), host.progress.end(), RecordingHost::Step{S::psCopy, 300, 300}), 1);
   // The engine reports each write of the table up to 100 percent: it is written once.
   EXPECT_EQ(std::count(host.progress.begin(), host.progress.end(), RecordingHost::Step{S::psWrite, 100, 100}), 1);
@@ -387,11 +410,12 @@ TEST_F(EndToEndTest, CommandLineExitStatusAndOutput) {
   WriteFile(Native(inputs.PathFrom + "/spiski/kol.txt"), "kol");
   const std::vector<std::string> folders = {"--from", inputs.PathFrom, "--images", inputs.PathImg, "--to", inputs.PathTo};
 
-  CliResult result = RunCli(folders + std::vector<std::string>{"--lists", "kol,from"});
+  CliResult result = RunCli(folders + std::vector<std::string>{"--lists", "kol,from", "--log", LogFile()});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "Каталог скопирован.\n\nФайл from.txt со списком \"Источник поступления\" отсутствует.\n\n"
                         "Список \"Коллекция\" скопирован.\n\nСкопировано записей: 1. Записано файлов изображений: 1, "
-                        "в каталог " + inputs.PathImg + ". Скопировано списков: 1.\n");
+                        "в каталог " + inputs.PathImg + ". Скопировано списков: 1.\n"
+                        "Сверка: 1 запись, 1 изображение, расхождений нет.\n" + LogLine() + "\n");
   EXPECT_EQ(result.err, "Работа завершена.\n");
   EXPECT_EQ(ReadFile(Native(inputs.PathImg + "/7-2.jpg")), jpeg);
 
@@ -426,6 +450,39 @@ TEST_F(EndToEndTest, CommandLineExitStatusAndOutput) {
   result = RunCli({"--help"});
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.out.find("--replace-lists"), std::string::npos);
+}
+
+// --check and --verify: 0 nothing found, 1 the conversion would be refused, 3
+// the proof found differences, 4 warnings only.
+TEST_F(EndToEndTest, CommandLineCheckAndProofStatus) {
+  const std::string jpeg = MakeJpeg(16, 16, false);
+  MakeOld({{{"RegN", Text("1")}, {"Img1", TVariant(jpeg)}}, {{"RegN", Text("2")}, {"Img2", TVariant(std::string("BM"))}}});
+  MakeNew();
+  const std::vector<std::string> folders = {"--from", inputs.PathFrom, "--images", inputs.PathImg, "--to", inputs.PathTo};
+
+  CliResult result = RunCli(folders + std::vector<std::string>{"--check"});
+  EXPECT_EQ(result.status, 4) << result.out;
+  EXPECT_NE(result.out.find("Проверка: 1 предупреждение, конвертацию можно выполнять."), std::string::npos) << result.out;
+  EXPECT_FALSE(Exists(Native(inputs.PathImg + "/1-1.jpg")));
+  // Its log lies in the new installation's Log folder, named on the last line.
+  const std::string lastLine = result.out.substr(result.out.rfind("Журнал: "));
+  const std::string logFile = lastLine.substr(std::string("Журнал: ").size(), lastLine.size() - 1 - std::string("Журнал: ").size());
+  EXPECT_EQ(logFile.rfind(Native(inputs.PathTo + "/Log/delmoconv2xto3x-"), 0), 0u) << logFile;
+  EXPECT_TRUE(Exists(logFile));
+
+  EXPECT_EQ(RunCli(folders).status, 0);
+  result = RunCli(folders + std::vector<std::string>{"--verify"});
+  EXPECT_EQ(result.status, 4) << result.out;
+  WriteFile(Native(inputs.PathImg + "/1-1.jpg"), "changed");
+  result = RunCli(folders + std::vector<std::string>{"--verify"});
+  EXPECT_EQ(result.status, 3) << result.out;
+  EXPECT_NE(result.out.find("Расхождение: файл изображения Img1 отличается"), std::string::npos) << result.out;
+  // The new table now holds records: a check finds the run would be refused.
+  result = RunCli(folders + std::vector<std::string>{"--check", "--log", LogFile()});
+  EXPECT_EQ(result.status, 1) << result.out;
+  EXPECT_NE(ReadFile(LogFile()).find("Отказ: Конечный файл delmo3table.d не должен содержать записей."),
+            std::string::npos);
+  EXPECT_EQ(RunCli(folders + std::vector<std::string>{"--check", "--verify"}).status, 1);
 }
 
 TEST_F(EndToEndTest, CommandLineErrorsAndPasswords) {

@@ -152,6 +152,10 @@ class FakeConversionTable : public TConversionTable {
     committed = records.size();
   }
 
+  // Why reading stopped early, as a damaged table file tells it; empty: read whole.
+  std::string damage;
+  std::string DamageMessage() override { return damage; }
+
   bool Called(const std::string& call) const {
     for (const std::string& c : calls)
       if (c == call || c.rfind(call + " ", 0) == 0) return true;

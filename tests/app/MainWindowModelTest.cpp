@@ -14,6 +14,7 @@
 #include "ShownBox.h"
 #include "TestFiles.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/UiHooks.h"
 
 namespace kavri::test {
@@ -97,10 +98,20 @@ class FakeView : public TMainWindowView {
   void CloseSoon() override { ++closesSoon; }
 
   std::vector<bool> runStates;  // each start and end of a run
+  void ShowLogFile(const std::string& path) override { logFile = path; }
+  void OpenFolder(const std::string& folder) override { opened.push_back(folder); }
+  bool AskDefaultNo(const std::string& caption, const std::string& question) override {
+    askedDefaultNo.push_back({caption, question, TBoxIcon::biNone});
+    return answerDefaultNo;
+  }
+  std::string logFile;  // the log file the window offers; empty: none
+  Lines opened;         // folders opened
+  std::vector<Box> askedDefaultNo;
+  bool answerDefaultNo = false;
 };
 
 const C kInputs[] = {C::ctPathFrom, C::ctFrom,   C::ctPathImg, C::ctImg,     C::ctPathTo, C::ctTo,    C::ctListFrom,
-                     C::ctListForma, C::ctListKol, C::ctCheck,   C::ctUncheck, C::ctOK,     C::ctCancel};
+                     C::ctListForma, C::ctListKol, C::ctCheck,   C::ctUncheck, C::ctOK,     C::ctCancel, C::ctCheckRun};
 
 class MainWindowModelTest : public ::testing::Test {
  protected:
@@ -324,7 +335,16 @@ TEST_F(MainWindowModelTest, FinishedRunLeavesTheWindowReadyForTheNext) {
   EXPECT_EQ(view.log, (Lines{"Каталог скопирован.", "", "Файл from.txt со списком \"Источник поступления\" отсутствует.",
                              "", "Список \"Коллекция\" не скопирован: файл kol.txt уже есть и оставлен прежним.",
                              "", "Скопировано записей: 1. Записано файлов изображений: 0, в каталог " + Img() +
-                                 ". Скопировано списков: 0."}));
+                                 ". Скопировано списков: 0.",
+                             // The list kept as it was is not its source: the proof says so.
+                             "Сверка: 1 запись, 0 изображений, расхождений нет, 1 предупреждение.",
+                             "Предупреждение: список kol.txt в Kavri v3.x отличается от исходного",
+                             "Журнал: " + model.LogFile()}));
+  // The window offers the log's folder.
+  EXPECT_EQ(view.logFile, model.LogFile());
+  EXPECT_EQ(model.LogFile().rfind(Native(dir / "new/Log/delmoconv2xto3x-"), 0), 0u) << model.LogFile();
+  model.OpenLogFolderClicked();
+  EXPECT_EQ(view.opened, Lines{kerba::ExtractFilePath(model.LogFile())});
   EXPECT_EQ(view.focus, C::ctCancel);
   EXPECT_EQ(model.Path(C::ctPathFrom), "");
   EXPECT_EQ(model.Path(C::ctPathTo), "");
@@ -361,7 +381,7 @@ TEST_F(MainWindowModelTest, ErrorOfTheRunGoesToTheGeneralErrorBoxAndEnterRetries
   // The log keeps what failed and why once the box is closed.
   EXPECT_EQ(view.log, (Lines{"Ошибка в записи 2 (RegN \"<b>2</b>\"), конвертация прервана.", "Ошибка: " + reason,
                              "Записано файлов изображений: 0, в каталог " + Img() + ".",
-                             "Файл delmo3table.d не изменён."}));
+                             "Файл delmo3table.d не изменён.", "Журнал: " + model.LogFile()}));
   // Both tables closed and the window ready again, the focus where it was.
   EXPECT_FALSE(from.open || to.open);
   EXPECT_TRUE(to.records.empty());
@@ -384,7 +404,8 @@ TEST_F(MainWindowModelTest, SilentAbortShowsNothing) {
   model.OkClicked();
   EXPECT_TRUE(view.shown.empty());
   EXPECT_TRUE(AllInputsEnabled());
-  EXPECT_EQ(view.log.back(), "Файл delmo3table.d не изменён.");
+  ASSERT_GE(view.log.size(), 2u);
+  EXPECT_EQ(view.log[view.log.size() - 2], "Файл delmo3table.d не изменён.");
 }
 
 TEST_F(MainWindowModelTest, RunShowsProgressWithABusyCursorAndTheInputsDisabled) {
@@ -393,6 +414,7 @@ TEST_F(MainWindowModelTest, RunShowsProgressWithABusyCursorAndTheInputsDisabled)
   from.fileBytes = 4 << 20;
   bool checked = false;
   to.onOpen = [&] {
+    if (checked) return;  // the proof reads the new table again
     checked = true;
     EXPECT_TRUE(view.progressShown);
     EXPECT_EQ(view.progress.back(), "Чтение delmo3table.d: 0% из 3 Б");
@@ -421,7 +443,8 @@ TEST_F(MainWindowModelTest, EnterDuringARunStartsNothing) {
     EXPECT_TRUE(model.KeyDown(TWindowKey::wkEnter));
   };
   model.KeyDown(TWindowKey::wkEnter);
-  EXPECT_EQ(std::count(to.calls.begin(), to.calls.end(), "Open"), 1);
+  // Once for the run, once for the proof that reads it back.
+  EXPECT_EQ(std::count(to.calls.begin(), to.calls.end(), "Open"), 2);
   EXPECT_EQ(view.shown, (std::vector<Box>{{"Сообщение", "Работа завершена.", TBoxIcon::biInformation}}));
   EXPECT_EQ(view.closes, 0);
   EXPECT_EQ(view.runStates, (std::vector<bool>{true, false})) << "one run, started and ended";
@@ -431,7 +454,12 @@ TEST_F(MainWindowModelTest, EscapeDuringARunAsksAndStops) {
   MakeInstallations();
   from.records = {OldCatalogueRecord("1"), OldCatalogueRecord("2")};
   from.records[0]["Img1"] = FakeValue::Bytes(MakeJpeg(8, 8, false));
-  to.onOpen = [&] { view.onPump = [&] { model.KeyDown(TWindowKey::wkEscape); }; };
+  bool escaped = false;
+  to.onOpen = [&] {
+    if (escaped) return;  // once: the proof reads the new table again
+    escaped = true;
+    view.onPump = [&] { model.KeyDown(TWindowKey::wkEscape); };
+  };
   view.answer = false;  // first: go on
   model.KeyDown(TWindowKey::wkEnter);
   ASSERT_EQ(view.asked.size(), 1u);
@@ -447,11 +475,12 @@ TEST_F(MainWindowModelTest, EscapeDuringARunAsksAndStops) {
   view.shown.clear();
   view.answer = true;
   view.focus = C::ctListKol;  // the run left it on "Отмена / Выход", which Enter would press
+  escaped = false;
   model.KeyDown(TWindowKey::wkEnter);
   EXPECT_EQ(view.asked.size(), 2u);
   EXPECT_TRUE(view.shown.empty());
   EXPECT_EQ(view.log, (Lines{"Конвертация остановлена.", "Записано файлов изображений: 0, в каталог " + Img() + ".",
-                             "Файл delmo3table.d не изменён."}));
+                             "Файл delmo3table.d не изменён.", "Журнал: " + model.LogFile()}));
   EXPECT_FALSE(to.Called("Append"));
   EXPECT_FALSE(to.Called("SaveToFile"));
   EXPECT_FALSE(from.open || to.open);
@@ -495,6 +524,57 @@ TEST_F(MainWindowModelTest, PasswordPromptAndEngineMessagesGoToTheView) {
   EXPECT_EQ(view.shown.at(0), (Box{"Kavri converter v1 to v2.x",
                                    "Неверный пароль таблицы delmo2table.d программы Kavri v2.x. Попробуйте ещё раз.",
                                    TBoxIcon::biNone}));
+}
+
+
+TEST_F(MainWindowModelTest, CheckButtonChecksWithoutWritingAndOffersTheLog) {
+  MakeInstallations();
+  from.records = {OldCatalogueRecord("1"), OldCatalogueRecord("2")};
+  from.records[1]["Img1"] = FakeValue::Bytes("not a jpeg");
+  model.ListToggled(C::ctListKol, true);
+  view.focus = C::ctCheckRun;
+  model.CheckRunClicked();
+  EXPECT_FALSE(to.Called("Append"));
+  EXPECT_FALSE(to.Called("SaveToFile"));
+  EXPECT_FALSE(Exists(dir / "new/spiski"));
+  EXPECT_TRUE(std::find(view.log.begin(), view.log.end(), "Проверка: 1 предупреждение, конвертацию можно выполнять.") !=
+              view.log.end());
+  EXPECT_EQ(view.shown, (std::vector<Box>{{"Сообщение", "Проверка: 1 предупреждение, конвертацию можно выполнять.",
+                                            TBoxIcon::biInformation}}));
+  // The folders stay for the run that follows, the focus where it was.
+  EXPECT_EQ(model.Path(C::ctPathFrom), dir / "old");
+  EXPECT_TRUE(model.Ticked(C::ctListKol));
+  EXPECT_TRUE(AllInputsEnabled());
+  EXPECT_EQ(view.focus, C::ctCheckRun);
+  EXPECT_EQ(view.log.back(), "Журнал: " + model.LogFile());
+  EXPECT_EQ(view.logFile, model.LogFile());
+  EXPECT_TRUE(Exists(model.LogFile()));
+  // A new run hides the last one's log until its own is written.
+  view.onPump = [&] { EXPECT_EQ(view.logFile, ""); };
+  model.OkClicked();
+  EXPECT_EQ(view.logFile, model.LogFile());
+}
+
+TEST_F(MainWindowModelTest, DamagedOldTableIsConvertedInPartOnlyOnYes) {
+  MakeInstallations();
+  from.records = {OldCatalogueRecord("1"), OldCatalogueRecord("2")};
+  from.damage = "Buffer structure corruption!";
+  model.OkClicked();
+  ASSERT_EQ(view.askedDefaultNo.size(), 1u);
+  EXPECT_EQ(view.askedDefaultNo[0].caption, "Повреждённая таблица");
+  EXPECT_EQ(view.askedDefaultNo[0].text.rfind("Таблица delmo2table.d повреждена: прочитать удалось 2 записи, "
+                                              "первая нечитаемая - запись 3 (Buffer structure corruption!).",
+                                              0),
+            0u)
+      << view.askedDefaultNo[0].text;
+  EXPECT_FALSE(to.Called("Append"));
+  EXPECT_EQ(view.shown.back().icon, TBoxIcon::biError);
+
+  view.answerDefaultNo = true;
+  view.shown.clear();
+  model.OkClicked();
+  EXPECT_EQ(to.records.size(), 2u);
+  EXPECT_EQ(view.shown.back().text, "Работа завершена.");
 }
 
 }  // namespace

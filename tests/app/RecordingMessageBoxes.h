@@ -29,13 +29,15 @@ class RecordingMessageBoxes : public TMessageBoxes {
   void Show(QWidget*, const QString& caption, const QString& text, TBoxIcon icon) override {
     shown.push_back({caption, text, icon});
   }
-  bool Ask(QWidget*, const QString& caption, const QString& text) override {
+  bool Ask(QWidget*, const QString& caption, const QString& text, bool defaultYes = true) override {
     asked.push_back({caption, text, TBoxIcon::biNone});
+    defaultAnswers.push_back(defaultYes);
     return answer;
   }
 
   std::vector<ShownBox> shown;
   std::vector<ShownBox> asked;
+  std::vector<bool> defaultAnswers;  // whether Enter said Yes, for each question
   bool answer = true;
 };
 

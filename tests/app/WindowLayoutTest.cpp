@@ -40,13 +40,13 @@ TEST(WindowLayoutTest, PlacesAndFontFollowTheDpi) {
     int dpi;
     TPlace client;
     TPlace bFrom;   // 264, 152, 83 x 25 at 96 DPI
-    TPlace mmDone;  // 360, 8, 241 x 433
+    TPlace mmDone;  // 360, 8, 241 x 401
     int fontHeight;
   } cases[] = {
-      {96, {0, 0, 609, 449}, {264, 152, 83, 25}, {360, 8, 241, 433}, -11},
-      {120, {0, 0, 761, 561}, {330, 190, 104, 31}, {450, 10, 301, 541}, -13},
-      {144, {0, 0, 914, 674}, {396, 228, 125, 38}, {540, 12, 362, 650}, -16},
-      {192, {0, 0, 1218, 898}, {528, 304, 166, 50}, {720, 16, 482, 866}, -21},
+      {96, {0, 0, 609, 449}, {264, 152, 83, 25}, {360, 8, 241, 401}, -11},
+      {120, {0, 0, 761, 561}, {330, 190, 104, 31}, {450, 10, 301, 501}, -13},
+      {144, {0, 0, 914, 674}, {396, 228, 125, 38}, {540, 12, 362, 602}, -16},
+      {192, {0, 0, 1218, 898}, {528, 304, 166, 50}, {720, 16, 482, 802}, -21},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dpi);
@@ -104,8 +104,8 @@ TEST(WindowLayoutTest, TableHoldsEveryControlInTheTabOrderWithDistinctAltLetters
   }
   EXPECT_EQ(letters.size(), 4u) << "the three folders' labels and the lists' caption";
   EXPECT_EQ(order, (std::vector<C>{C::ctMemo, C::ctPathFrom, C::ctFrom, C::ctPathImg, C::ctImg, C::ctPathTo, C::ctTo,
-                                   C::ctListFrom, C::ctListForma, C::ctListKol, C::ctCheck, C::ctUncheck, C::ctOK,
-                                   C::ctCancel, C::ctLog}));
+                                   C::ctListFrom, C::ctListForma, C::ctListKol, C::ctCheck, C::ctUncheck, C::ctCheckRun,
+                                   C::ctOK, C::ctCancel, C::ctLog, C::ctLogFolder}));
   EXPECT_EQ(LayoutItemOf(C::ctOK)->place, (TPlace{126, 416, 83, 25}));
   EXPECT_EQ(std::string(Named("lbImg1").text), "Каталог для сохранения &изображений");
 }

@@ -82,7 +82,7 @@ class WindowTest : public ::testing::Test {
   std::vector<QWidget*> Inputs() const {
     const TfmMain& w = *window;
     return {w.pathFrom, w.bFrom,  w.pathImg, w.bImg,     w.pathTo, w.bTo,    w.chbFrom,
-            w.chbForma, w.chbKol, w.bCheck,  w.bUncheck, w.bOK,    w.bCancel};
+            w.chbForma, w.chbKol, w.bCheck,  w.bUncheck, w.bOK,    w.bCancel, w.bCheckRun};
   }
   QStringList Log() const { return window->mmDone->toPlainText().split('\n'); }
 
@@ -135,7 +135,10 @@ TEST_F(WindowTest, WindowAndControlsAsDescribed) {
       {w.bOK, &w, {126, 416, 83, 25}, "OK"},
       {w.bCancel, &w, {224, 416, 121, 25}, "Отмена / Выход"},
       {w.Memo, &w, {8, 8, 337, 113}, ""},
-      {w.mmDone, &w, {360, 8, 241, 433}, ""},
+      // The log leaves room below it for the button that opens its file's folder.
+      {w.mmDone, &w, {360, 8, 241, 401}, ""},
+      {w.bCheckRun, &w, {24, 416, 95, 25}, "Проверить"},
+      {w.bLogFolder, &w, {360, 416, 241, 25}, "Открыть папку журнала"},
       {w.pathImg, &w, {24, 218, 233, 21}, ""},
       {w.bImg, &w, {262, 216, 83, 25}, "Выбрать"},
   };
@@ -202,7 +205,7 @@ TEST_F(WindowTest, TabOrder) {
   TfmMain& w = *window;
   const std::vector<QWidget*> order = {w.Memo,  w.pathFrom, w.bFrom,    w.pathImg, w.bImg,
                                        w.pathTo, w.bTo,     w.chbFrom,  w.chbForma, w.chbKol,
-                                       w.bCheck, w.bUncheck, w.bOK,     w.bCancel, w.mmDone, w.Memo};
+                                       w.bCheck, w.bUncheck, w.bCheckRun, w.bOK, w.bCancel, w.mmDone, w.Memo};
   w.Memo->setFocus();
   for (size_t i = 1; i < order.size(); ++i) {
     Press(Qt::Key_Tab);
@@ -275,6 +278,21 @@ TEST_F(WindowTest, EscapeClosesAlsoWhileTheInputsAreDisabled) {
   for (QWidget* input : Inputs()) EXPECT_FALSE(input->isEnabled());
   Press(Qt::Key_Escape);
   EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowTest, CheckButtonLogsTheSummaryAndOffersTheLogsFolder) {
+  Show();
+  MakeInstallations();
+  from->records = {OldCatalogueRecord("1")};
+  EXPECT_FALSE(window->bLogFolder->isVisible());
+  QTest::mouseClick(window->bCheckRun, Qt::LeftButton);
+  EXPECT_TRUE(Log().contains("Проверка: проблем не найдено, конвертацию можно выполнять."));
+  EXPECT_FALSE(to->Called("Append"));
+  ASSERT_FALSE(window->Model.LogFile().empty());
+  EXPECT_EQ(Log().back(), QString::fromStdString("Журнал: " + window->Model.LogFile()));
+  EXPECT_TRUE(window->bLogFolder->isVisible());
+  EXPECT_TRUE(window->bLogFolder->isEnabled());
+  EXPECT_EQ(window->bLogFolder->toolTip(), QString::fromStdString(window->Model.LogFile()));
 }
 
 TEST_F(WindowTest, CancelButtonCloses) {
@@ -521,7 +539,8 @@ TEST_F(WindowReadTest, TheWindowIsPaintedAndAnswersEscapeWhileTheOldTableIsRead)
   EXPECT_EQ(window->mmDone->toPlainText().split('\n'),
             (QStringList{"Конвертация остановлена.",
                          "Записано файлов изображений: 0, в каталог " + QString::fromStdString(dir / "img") + ".",
-                         "Файл delmo3table.d не изменён."}));
+                         "Файл delmo3table.d не изменён.",
+                         QString::fromStdString("Журнал: " + window->Model.LogFile())}));
   EXPECT_FALSE(window->Model.Running());
   EXPECT_TRUE(window->bOK->isEnabled());
   EXPECT_FALSE(window->pbProgress->isVisible());

@@ -44,7 +44,7 @@ class RecordingBoxes : public win32::TMessageBoxes {
   void Show(HWND, const std::string& caption, const std::string& text, TBoxIcon icon) override {
     shown.push_back({caption, text, icon});
   }
-  bool Ask(HWND, const std::string& caption, const std::string& question) override {
+  bool Ask(HWND, const std::string& caption, const std::string& question, bool = true) override {
     asked.push_back({caption, question, TBoxIcon::biNone});
     if (onAsk) onAsk();
     return answer;
@@ -192,7 +192,10 @@ TEST_F(Win32WindowTest, WindowAndControlsAsDescribed) {
       {W(C::ctOK), "Button", {126, 416, 83, 25}, "OK", true},
       {W(C::ctCancel), "Button", {224, 416, 121, 25}, "Отмена / Выход", true},
       {W(C::ctMemo), "Edit", {8, 8, 337, 113}, nullptr, false},
-      {W(C::ctLog), "Edit", {360, 8, 241, 433}, "", false},
+      // The log leaves room below it for the button that opens its file's folder.
+      {W(C::ctLog), "Edit", {360, 8, 241, 401}, "", false},
+      {W(C::ctCheckRun), "Button", {24, 416, 95, 25}, "Проверить", true},
+      {W(C::ctLogFolder), "Button", {360, 416, 241, 25}, "Открыть папку журнала", true},
       {W(C::ctPathImg), "Edit", {24, 218, 233, 21}, "", false},
       {W(C::ctImg), "Button", {262, 216, 83, 25}, "Выбрать", true},
   };
@@ -275,7 +278,7 @@ TEST_F(Win32WindowTest, TabOrder) {
   Show();
   const std::vector<C> order = {C::ctMemo,     C::ctPathFrom, C::ctFrom,  C::ctPathImg, C::ctImg,    C::ctPathTo,
                                 C::ctTo,       C::ctListFrom, C::ctListForma, C::ctListKol, C::ctCheck, C::ctUncheck,
-                                C::ctOK,       C::ctCancel,   C::ctLog,   C::ctMemo};
+                                C::ctCheckRun, C::ctOK,       C::ctCancel, C::ctLog,  C::ctMemo};
   ::SetFocus(W(C::ctMemo));
   for (size_t i = 1; i < order.size(); ++i) {
     Press(VK_TAB);
@@ -613,7 +616,7 @@ TEST_F(Win32WindowRunTest, EscapeDuringARunAsksWhetherToStopIt) {
   EXPECT_EQ(progress.rfind("Чтение delmo2table.d: ", 0), 0u) << progress;
   EXPECT_TRUE(insideTheLog);
   EXPECT_TRUE(sessionHeld);
-  EXPECT_EQ(Place(W(C::ctLog)), (Rect{360, 8, 241, 433}));
+  EXPECT_EQ(Place(W(C::ctLog)), (Rect{360, 8, 241, 401}));
   EXPECT_FALSE(window->Closed()) << "Escape during a run does not close the window";
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown.back().text, "Работа завершена.");
