@@ -230,6 +230,9 @@ inline constexpr char kNoLists[] = "нет";
 inline constexpr char kLogFileLine[] = "Журнал: %1";
 inline constexpr char kLogFileFailed[] = "Журнал не записан на диск (%1): %2";
 inline constexpr char kOpenLogFolder[] = "Открыть папку журнала";
+// The log file's record of the choice between a table and its VirtualStore copy.
+inline constexpr char kLogTableCopyChosen[] = "Выбран файл таблицы: %s";
+inline constexpr char kLogTableCopyNotChosen[] = "Файл таблицы не выбран.";
 // The proof after a run.
 inline constexpr char kProofClean[] = "Сверка: %1, %2, расхождений нет.";
 inline constexpr char kProofCleanWarnings[] = "Сверка: %1, %2, расхождений нет, %3.";

@@ -117,6 +117,13 @@ bool TLoggedHost::AskPartialConversion(const std::string& question) {
   return yes;
 }
 
+std::optional<std::string> TLoggedHost::ChooseTableCopy(const std::string& table, const std::string& installed,
+                                                        const std::string& copy) {
+  const std::optional<std::string> chosen = host_.ChooseTableCopy(table, installed, copy);
+  log_.Line(chosen ? texts::Fill(texts::kLogTableCopyChosen, {*chosen}) : texts::kLogTableCopyNotChosen);
+  return chosen;
+}
+
 bool TLoggedHost::Progress(TProgressStage stage, int64_t done, int64_t total) {
   if (stage_ != stage) {
     EndStep();

@@ -63,6 +63,8 @@ class TLoggedHost : public TConversionHost {
   bool AskReplaceFile(const std::string& path) override;
   bool AskPassword(const std::string& prompt, std::string& password) override;
   bool AskPartialConversion(const std::string& question) override;
+  std::optional<std::string> ChooseTableCopy(const std::string& table, const std::string& installed,
+                                             const std::string& copy) override;
   bool Progress(TProgressStage stage, int64_t done, int64_t total) override;
   void EndProgress() override;
   void LogFileWritten(const std::string& path) override { host_.LogFileWritten(path); }
