@@ -149,6 +149,8 @@ bool TMainWindowModel::PressFocusedButton() {
     case TControl::ctCheck: CheckAllClicked(); return true;
     case TControl::ctUncheck: UncheckAllClicked(); return true;
     case TControl::ctCancel: CancelClicked(); return true;
+    case TControl::ctCheckRun: CheckRunClicked(); return true;
+    case TControl::ctLogFolder: OpenLogFolderClicked(); return true;
     default: return false;
   }
 }

@@ -472,6 +472,8 @@ class WindowReadTest : public ::testing::Test {
     window->Model.SetPath(TControl::ctPathFrom, dir / "old");
     window->Model.SetPath(TControl::ctPathImg, dir / "img");
     window->Model.SetPath(TControl::ctPathTo, dir / "new");
+    // Enter presses the focused button: after a run the focus is on "Отмена / Выход".
+    window->bOK->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(window->bOK, Qt::Key_Return);
   }
 
