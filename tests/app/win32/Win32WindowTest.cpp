@@ -4,6 +4,7 @@
 // buttons, the folder dialog scripted, the message boxes recorded (and, in
 // their own tests, the system's boxes and the password dialog answered by
 // a timer as a user would).
+#include <algorithm>
 #include <windows.h>
 #include <commctrl.h>
 
@@ -538,8 +539,12 @@ TEST_F(Win32WindowRunTest, ConvertsAnInstallationChosenThroughTheWindow) {
   const Lines log = window->LogLines();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), "Каталог скопирован.");
-  EXPECT_EQ(log.back(), "Скопировано записей: 2. Записано файлов изображений: 2, в каталог " + pathImg +
-                            ". Скопировано списков: 1.");
+  // The run's summary, then the proof's lines and the log file's name.
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Скопировано записей: 2. Записано файлов изображений: 2, в каталог " + pathImg +
+                          ". Скопировано списков: 1."),
+            log.end());
+  EXPECT_EQ(log.back().rfind("Журнал: ", 0), 0u) << log.back();
   EXPECT_EQ(ReadFile(dir / "Kavri3/spiski/from.txt"), "Дар\r\nПокупка\r\n");
   EXPECT_EQ(ReadFile(dir / "Картинки/КП-1-1.jpg"), picture);
   EXPECT_EQ(ReadFile(dir / "Картинки/КП-2-2.jpg"), picture);
@@ -631,7 +636,8 @@ TEST_F(Win32WindowRunTest, EscapeDuringARunAsksWhetherToStopIt) {
   Click(C::ctOK);
   EXPECT_EQ(boxes.asked.size(), 2u);
   EXPECT_TRUE(boxes.shown.empty());
-  EXPECT_EQ(window->LogLines(), (Lines{"Конвертация остановлена.",
+  const Lines stopped = window->LogLines();  // then the log file's name
+  EXPECT_EQ(Lines(stopped.begin(), stopped.begin() + std::min<size_t>(3, stopped.size())), (Lines{"Конвертация остановлена.",
                                        "Записано файлов изображений: 0, в каталог " + pathImg + ".",
                                        "Файл delmo3table.d не изменён."}));
   EXPECT_EQ(ReadFile(NewTable()), before);
